@@ -6,13 +6,13 @@
 #include <stdlib.h>
 
 #include "vcl/Application.h"
-#include "vcl/Params.h"
+#include "rtl/Params.h"
 
 inline int RunWindowBenchmarks(int argc, char** argv, void (*prepare)() = nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     vcl::TApplication application(argc, argv);
-    vcl::SetCmdLine("QuilbyMP3Player");
+    rtl::SetCmdLine("QuilbyMP3Player");
     benchmark::Initialize(&argc, argv);
     if (prepare) prepare();
     benchmark::RunSpecifiedBenchmarks();

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "media/MediaPlayer.h"
-#include "media/SourceFactory.h"
+#include "media/engine/SourceFactory.h"
 #include "media_files.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "app/Unit1.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FileUtils.h"
+#include "rtl/FileTests.h"
 #include "WindowBenchMain.h"
 
 namespace {
@@ -60,7 +60,7 @@ void ExistenceOnly(benchmark::State& state) {
     const Library& files = Files();
     for (auto _ : state) {
         int found = 0;
-        for (const std::string& path : files.paths) found += vcl::FileExists(path);
+        for (const std::string& path : files.paths) found += rtl::FileExists(path);
         benchmark::DoNotOptimize(found);
     }
 }

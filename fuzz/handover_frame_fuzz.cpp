@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Check.h"
-#include "app/HandOverFrame.h"
-#include "vcl/Params.h"
+#include "handover/Frame.h"
+#include "rtl/Params.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(message->workingDir.empty() || message->workingDir.front() == '/');
     FUZZ_CHECK(handover::EncodeFrame(*message) == frame);
 
-    if (vcl::ParamCount(message->commandLine) != 0) FUZZ_CHECK(!vcl::ParamStr(message->commandLine, 1).empty());
+    if (rtl::ParamCount(message->commandLine) != 0) FUZZ_CHECK(!rtl::ParamStr(message->commandLine, 1).empty());
     return 0;
 }

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "Check.h"
-#include "media/MidiFile.h"
-#include "media/RiffMidi.h"
+#include "media/engine/MidiFile.h"
+#include "media/engine/RiffMidi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);

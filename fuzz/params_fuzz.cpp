@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "Check.h"
-#include "vcl/Params.h"
+#include "rtl/Params.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    const int count = vcl::ParamCount(text);
+    const int count = rtl::ParamCount(text);
     FUZZ_CHECK(count >= 0);
-    for (int i = 1; i <= count; ++i) FUZZ_CHECK(!vcl::ParamStr(text, i).empty());
-    FUZZ_CHECK(vcl::ParamStr(text, count + 1).empty());
+    for (int i = 1; i <= count; ++i) FUZZ_CHECK(!rtl::ParamStr(text, i).empty());
+    FUZZ_CHECK(rtl::ParamStr(text, count + 1).empty());
 
     // The same bytes as arguments, cut at the zero bytes.
     std::vector<std::string> args;
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (args.empty()) return 0;
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
-    const std::string line = vcl::BuildCommandLine(int(argv.size()), argv.data());
-    FUZZ_CHECK(vcl::ParamCount(line) == int(args.size()) - 1);
-    for (std::size_t i = 0; i < args.size(); ++i) FUZZ_CHECK(vcl::ParamStr(line, int(i)) == args[i]);
+    const std::string line = rtl::BuildCommandLine(int(argv.size()), argv.data());
+    FUZZ_CHECK(rtl::ParamCount(line) == int(args.size()) - 1);
+    for (std::size_t i = 0; i < args.size(); ++i) FUZZ_CHECK(rtl::ParamStr(line, int(i)) == args[i]);
     return 0;
 }

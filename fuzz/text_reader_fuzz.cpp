@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Check.h"
-#include "vcl/TextReader.h"
+#include "rtl/TextReader.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     std::string bytes;
     if (data[0] != 255) {
-        const std::size_t padding = vcl::TTextReader::BlockSize - data[0];
+        const std::size_t padding = rtl::TTextReader::BlockSize - data[0];
         bytes.assign(padding - 1, 'p');
         bytes += '\n';
     }
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()));
     std::vector<std::string> lines;
     {
-        vcl::TTextReader reader("/proc/self/fd/" + std::to_string(fd));
+        rtl::TTextReader reader("/proc/self/fd/" + std::to_string(fd));
         while (!reader.Eof()) lines.push_back(reader.ReadLine());
         reader.Close();
     }

@@ -6,12 +6,12 @@
 #include "app/InstanceManager.h"
 #include "app/Unit1.h"
 #include "vcl/Application.h"
-#include "vcl/Params.h"
+#include "rtl/Params.h"
 
 int main(int argc, char** argv) {
     // A file-size limit makes a write fail with an error the user sees, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    vcl::SetCmdLine(vcl::BuildCommandLine(argc, argv));
+    rtl::SetCmdLine(rtl::BuildCommandLine(argc, argv));
     if (!InstanceManager::Startup(argc, argv)) return 0;
     int exitCode = 0;
     {

@@ -32,7 +32,7 @@
 #include <thread>
 #include <utility>
 
-#include "app/HandOverFrame.h"
+#include "handover/Frame.h"
 #include "app/InstanceManager.h"
 #include "support/FormFixture.h"
 

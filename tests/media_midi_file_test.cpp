@@ -2,8 +2,8 @@
 // MIDI files.
 #include <gtest/gtest.h>
 
-#include "media/MidiFile.h"
-#include "media/RiffMidi.h"
+#include "media/engine/MidiFile.h"
+#include "media/engine/RiffMidi.h"
 #include "support/Fixtures.h"
 
 using namespace fixtures;

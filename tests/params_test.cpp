@@ -4,7 +4,7 @@
 
 #include "support/FormFixture.h"
 #include "vcl/Application.h"
-#include "vcl/Params.h"
+#include "rtl/Params.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ class ParamRules : public ::testing::TestWithParam<ParamCase> {};
 
 TEST_P(ParamRules, SplitsTheCommandLine) {
     const ParamCase& c = GetParam();
-    EXPECT_EQ(vcl::ParamCount(c.commandLine), c.count);
+    EXPECT_EQ(rtl::ParamCount(c.commandLine), c.count);
     for (std::size_t i = 0; i < c.params.size(); ++i)
-        EXPECT_EQ(vcl::ParamStr(c.commandLine, int(i) + 1), c.params[i]) << "parameter " << i + 1;
+        EXPECT_EQ(rtl::ParamStr(c.commandLine, int(i) + 1), c.params[i]) << "parameter " << i + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,9 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BuildCommandLine, QuotesWhatTheRulesWouldSplitAndRoundTrips) {
     const char* argv[] = {"/usr/bin/QuilbyMP3Player", "/my music/a.mp3", "", "tab\there", "plain"};
-    const std::string line = vcl::BuildCommandLine(5, argv);
+    const std::string line = rtl::BuildCommandLine(5, argv);
     EXPECT_EQ(line, "/usr/bin/QuilbyMP3Player \"/my music/a.mp3\" \"\" \"tab\there\" plain");
-    EXPECT_EQ(vcl::ParamStr(line, 1), "/my music/a.mp3");
+    EXPECT_EQ(rtl::ParamStr(line, 1), "/my music/a.mp3");
 }
 
 class FirstStart : public FormFixture {};

@@ -15,8 +15,8 @@
 
 #include "support/CaseName.h"
 #include "support/PlaybackFixture.h"
-#include "vcl/InOutError.h"
-#include "vcl/TextReader.h"
+#include "rtl/InOutError.h"
+#include "rtl/TextReader.h"
 
 namespace {
 
@@ -242,7 +242,7 @@ TEST_F(PlaylistFile, LongLinesAreReadWhole) {
 
 // Lines, a line end and a byte 26 that meet the edges of the blocks the file is read in.
 TEST_F(PlaylistFile, BlockEdgesSplitNothing) {
-    constexpr std::size_t block = vcl::TTextReader::BlockSize;
+    constexpr std::size_t block = rtl::TTextReader::BlockSize;
     const std::string a = dir.Write("a"), b = dir.Write("b");
     std::string content = std::string(block - 1, 'x') + "\r\n";  // CR ends the first block, LF starts the second
     content += a + "\r\n";
@@ -314,7 +314,7 @@ TEST(InOutError, IsWordedByTheCodeOfTheFailure) {
         {EIO, {5, "I/O error 5"}},           {ENOSPC, {28, "I/O error 28"}},
     };
     for (const auto& [error, expected] : cases) {
-        const vcl::EInOutError e(error, "/tmp/list.qpl");
+        const rtl::EInOutError e(error, "/tmp/list.qpl");
         EXPECT_EQ(e.ErrorCode, expected.first) << error;
         EXPECT_EQ(e.what(), expected.second) << error;
     }

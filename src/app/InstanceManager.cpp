@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "app/HandOverGuard.h"
-#include "app/HandOverListener.h"
+#include "handover/Guard.h"
+#include "handover/Listener.h"
 #include "app/Unit1.h"
-#include "vcl/Params.h"
+#include "rtl/Params.h"
 
 namespace InstanceManager {
 
@@ -40,8 +40,8 @@ std::string Resolve(std::string path, const std::string& dir) {
 
 bool TakeHandOver(const handover::Message& message) {
     if (!Form1) return false;
-    if (vcl::ParamCount(message.commandLine) != 0) {
-        const int i = Form1->l1->Add(Resolve(vcl::ParamStr(message.commandLine, 1), message.workingDir));
+    if (rtl::ParamCount(message.commandLine) != 0) {
+        const int i = Form1->l1->Add(Resolve(rtl::ParamStr(message.commandLine, 1), message.workingDir));
         Form1->l1->SetChecked(i, true);
     }
     if (OnHandOver) OnHandOver();
@@ -51,7 +51,7 @@ bool TakeHandOver(const handover::Message& message) {
 }  // namespace
 
 bool Startup(int argc, char** argv) {
-    const auto outcome = guard.Start({vcl::BuildCommandLine(argc, argv), WorkingDir()});
+    const auto outcome = guard.Start({rtl::BuildCommandLine(argc, argv), WorkingDir()});
     return outcome != handover::Guard::Outcome::HandedOver && outcome != handover::Guard::Outcome::Busy;
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/InstanceManager.h"
 #include "vcl/Application.h"
-#include "vcl/Params.h"
+#include "rtl/Params.h"
 #include "web/LinkTargets.h"
 
 using namespace vcl;
@@ -161,8 +161,8 @@ void TForm1::CreateComponents() {
 
 void TForm1::FormCreate(TObject*) {
     InstanceManager::OnHandOver = [this] { ToFront(); };
-    if (ParamCount() != 0) {
-        const int i = l1->Add(ParamStr(1));
+    if (rtl::ParamCount() != 0) {
+        const int i = l1->Add(rtl::ParamStr(1));
         l1->SetChecked(i, true);
     }
     Progress->SetBarColor(clRed);

@@ -5,7 +5,7 @@
 // is playing.
 
 #include "app/Unit1.h"
-#include "vcl/FilePath.h"
+#include "rtl/FilePath.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void TForm1::playtune(int index) {
     play1->Close();
     play1->FileName = l1->Text(index);
     play1->Open();  // a failure leaves the window idle with this entry current
-    SetCaption(PlayingTitle + vcl::ExtractFileName(l1->Text(index)));
+    SetCaption(PlayingTitle + rtl::ExtractFileName(l1->Text(index)));
     Progress->SetMax(play1->Length());
     Timer1->SetEnabled(true);
     hideremove();
@@ -72,11 +72,11 @@ void TForm1::PauseButtonClick(TObject*) {
         play1->Pause();
         IsPaused = !IsPaused;
         if (IsPaused) {
-            SetCaption(PausedTitle + vcl::ExtractFileName(play1->FileName));
+            SetCaption(PausedTitle + rtl::ExtractFileName(play1->FileName));
             t2->SetEnabled(true);
             PauseButton->SetCaption("Continue");
         } else {
-            SetCaption(PlayingTitle + vcl::ExtractFileName(play1->FileName));
+            SetCaption(PlayingTitle + rtl::ExtractFileName(play1->FileName));
             t2->SetEnabled(false);
             PauseButton->Font()->SetColor(vcl::clWhite);
             PauseButton->SetCaption("Pause");

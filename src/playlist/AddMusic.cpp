@@ -6,18 +6,8 @@
 #include <algorithm>
 
 #include "app/Unit1.h"
-#include "vcl/FilePath.h"
-
-namespace {
-
-// Only the letters a to z change; every other byte stays as it is.
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return text;
-}
-
-}  // namespace
+#include "rtl/Ascii.h"
+#include "rtl/FilePath.h"
 
 bool IsMusicFile(const std::string& Extension) {
     return std::find(MusicExtensions.begin(), MusicExtensions.end(), Extension) != MusicExtensions.end();
@@ -26,5 +16,5 @@ bool IsMusicFile(const std::string& Extension) {
 void TForm1::OpenButtonClick(TObject*) {
     if (!open1->Execute()) return;
     for (const std::string& path : open1->Files)
-        if (IsMusicFile(UpperCase(vcl::ExtractFileExt(path)))) l1->SetChecked(l1->Add(path), true);
+        if (IsMusicFile(rtl::AsciiUpperCase(rtl::ExtractFileExt(path)))) l1->SetChecked(l1->Add(path), true);
 }

@@ -3,13 +3,13 @@
 // lines that name existing files.
 
 #include "app/Unit1.h"
-#include "vcl/FileUtils.h"
-#include "vcl/TextReader.h"
-#include "vcl/TextWriter.h"
+#include "rtl/FileTests.h"
+#include "rtl/TextReader.h"
+#include "rtl/TextWriter.h"
 
 void TForm1::SaveButtonClick(TObject*) {
     if (!sd1->Execute()) return;
-    vcl::TTextWriter file(sd1->FileName);
+    rtl::TTextWriter file(sd1->FileName);
     const int count = l1->Count();
     for (int i = 0; i < count; ++i) file.WriteLine(l1->Text(i));
     file.Commit();
@@ -18,10 +18,10 @@ void TForm1::SaveButtonClick(TObject*) {
 void TForm1::LoadButtonClick(TObject*) {
     if (!OD2->Execute()) return;
     l1->Clear();
-    vcl::TTextReader file(OD2->FileName);
+    rtl::TTextReader file(OD2->FileName);
     while (!file.Eof()) {
         const std::string line = file.ReadLine();
-        if (vcl::FileExists(line)) l1->SetChecked(l1->Add(line), true);
+        if (rtl::FileExists(line)) l1->SetChecked(l1->Add(line), true);
     }
     file.Close();
 }

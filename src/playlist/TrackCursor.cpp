@@ -3,7 +3,7 @@
 // the ends, and untick the entries whose file is missing on the way.
 
 #include "app/Unit1.h"
-#include "vcl/FileUtils.h"
+#include "rtl/FileTests.h"
 #include "vcl/MessageBox.h"
 
 namespace {
@@ -23,7 +23,7 @@ int Search(vcl::TCheckListBox* list, int step) {
             position = position + 1 == count ? 0 : position + 1;
         else
             position = position > 0 ? position - 1 : count - 1;
-        if (!vcl::FileExists(list->Text(position))) {
+        if (!rtl::FileExists(list->Text(position))) {
             list->SetChecked(position, false);
             continue;
         }
@@ -44,7 +44,7 @@ int TForm1::selectprevious() { return Search(l1, -1); }
 void TForm1::l1Click(TObject*) {
     const int i = l1->ItemIndex();
     if (i < 0) return;
-    if (!vcl::FileExists(l1->Text(i))) vcl::ShowMessage("MP3 file does not exist?!");
+    if (!rtl::FileExists(l1->Text(i))) vcl::ShowMessage("MP3 file does not exist?!");
 }
 
 void TForm1::l1ClickCheck(TObject*) {

@@ -1,7 +1,7 @@
 #include "support/FormFixture.h"
 
 #include "vcl/Application.h"
-#include "vcl/Params.h"
+#include "rtl/Params.h"
 
 void FormFixture::SetUp() { Recreate("QuilbyMP3Player"); }
 
@@ -13,7 +13,7 @@ void FormFixture::TearDown() {
 void FormFixture::Recreate(const std::string& commandLine) {
     if (vcl::Application) vcl::Application->MainForm = nullptr;
     form.reset();
-    vcl::SetCmdLine(commandLine);
+    rtl::SetCmdLine(commandLine);
     form = std::make_unique<TForm1>();
     vcl::Application->MainForm = form.get();
 }
