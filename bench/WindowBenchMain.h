@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include "vcl/Application.h"
 #include "rtl/Params.h"
+#include "vcl/Application.h"
 
 inline int RunWindowBenchmarks(int argc, char** argv, void (*prepare)() = nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

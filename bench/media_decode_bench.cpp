@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
     const auto engine = reporter.medians.find("BM_EngineDecode5minMp3");
     const auto mpg123 = reporter.medians.find("BM_Mpg123Decode5minMp3");
     if (engine != reporter.medians.end() && mpg123 != reporter.medians.end()) {
-        std::printf("Engine decode speed relative to mpg123 -t (medians of CPU time): %.2fx\n", mpg123->second / engine->second);
+        std::printf("Engine decode speed relative to mpg123 -t (medians of CPU time): %.2fx\n",
+                    mpg123->second / engine->second);
     }
     return 0;
 }

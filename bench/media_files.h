@@ -66,8 +66,7 @@ inline std::string CbrMp3() {
 }
 
 inline std::string VbrMp3() {
-    return MakeSound("10min-vbr.mp3", 600, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.5,
-                     SF_BITRATE_MODE_VARIABLE);
+    return MakeSound("10min-vbr.mp3", 600, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.5, SF_BITRATE_MODE_VARIABLE);
 }
 
 inline std::string Wav() { return MakeSound("2min.wav", 120, SF_FORMAT_WAV | SF_FORMAT_PCM_16); }
@@ -96,7 +95,8 @@ inline std::string Midi() {
         }
         return chunk("MTrk", events + vlq(0) + std::string("\xFF\x2F\x00", 3));
     };
-    const std::string tempo = chunk("MTrk", vlq(0) + "\xFF\x51\x03\x07\xA1\x20" + vlq(0) + std::string("\xFF\x2F\x00", 3));
+    const std::string tempo =
+        chunk("MTrk", vlq(0) + "\xFF\x51\x03\x07\xA1\x20" + vlq(0) + std::string("\xFF\x2F\x00", 3));
     const std::string smf = chunk("MThd", std::string("\x00\x01\x00\x05\x01\xE0", 6)) + tempo +
                             track(0, 0, 240, {60, 64, 67, 72, 67, 64}) + track(1, 33, 240, {36, 36, 43, 41}) +
                             track(9, 0, 240, {36, 42, 38, 42}) + track(2, 48, 1920, {52, 55, 59, 57});

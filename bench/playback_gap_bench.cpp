@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/Unit1.h"
 #include "WindowBenchMain.h"
+#include "app/Unit1.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Unit1.h"
 #include "WindowBenchMain.h"
+#include "app/Unit1.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ void AppendAndTick(benchmark::State& state) {
         state.PauseTiming();
         auto form = std::make_unique<TForm1>();
         state.ResumeTiming();
-        for (int i = 0; i < count; ++i) form->l1->SetChecked(form->l1->Add("/home/user/Music/track " + std::to_string(i) + ".mp3"), true);
+        for (int i = 0; i < count; ++i)
+            form->l1->SetChecked(form->l1->Add("/home/user/Music/track " + std::to_string(i) + ".mp3"), true);
         vcl::Application->ProcessMessages();
         state.PauseTiming();
         form.reset();

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Unit1.h"
-#include "vcl/Dialogs.h"
-#include "rtl/FileTests.h"
 #include "WindowBenchMain.h"
+#include "app/Unit1.h"
+#include "rtl/FileTests.h"
+#include "vcl/Dialogs.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ struct Library {
         dir = mkdtemp(pattern.data());
         std::string content;
         for (int i = 0; i < Entries; ++i) {
-            paths.push_back((dir / ("Artist " + std::to_string(i % 97) + " - Track " + std::to_string(i) + ".mp3")).string());
+            paths.push_back(
+                (dir / ("Artist " + std::to_string(i % 97) + " - Track " + std::to_string(i) + ".mp3")).string());
             close(open(paths.back().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
             content += paths.back() + "\r\n";
         }
@@ -97,4 +98,6 @@ BENCHMARK(Save)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, [] { Files(); }); }
+int main(int argc, char** argv) {
+    return RunWindowBenchmarks(argc, argv, [] { Files(); });
+}

@@ -160,11 +160,16 @@ int main(int argc, char** argv) {
     int arg = 1;
     for (; arg + 1 < argc && std::strncmp(argv[arg], "--", 2) == 0; arg += 2) {
         const std::string option = argv[arg], value = argv[arg + 1];
-        if (option == "--reset") reset = value;
-        else if (option == "--play") playSeconds = std::atoi(value.c_str());
-        else if (option == "--playing") playing.insert(SplitAssignment(value));
-        else if (option == "--then") then.insert(SplitAssignment(value));
-        else break;
+        if (option == "--reset")
+            reset = value;
+        else if (option == "--play")
+            playSeconds = std::atoi(value.c_str());
+        else if (option == "--playing")
+            playing.insert(SplitAssignment(value));
+        else if (option == "--then")
+            then.insert(SplitAssignment(value));
+        else
+            break;
     }
     if (argc - arg < 2) {
         std::fprintf(stderr,
@@ -200,17 +205,16 @@ int main(int argc, char** argv) {
             }
         }
 
-    std::printf("%-16s %12s %14s %14s %14s\n", "program", "map ms", "idle RSS KiB", "play RSS KiB",
-                "CPU s/min");
+    std::printf("%-16s %12s %14s %14s %14s\n", "program", "map ms", "idle RSS KiB", "play RSS KiB", "CPU s/min");
     for (const Program& p : programs)
-        std::printf("%-16s %12.1f %14.0f %14.0f %14.2f\n", p.name.c_str(), Median(p.mapMillis),
-                    Median(p.idleKiB), Median(p.playKiB), Median(p.cpuPerMinute));
+        std::printf("%-16s %12.1f %14.0f %14.0f %14.2f\n", p.name.c_str(), Median(p.mapMillis), Median(p.idleKiB),
+                    Median(p.playKiB), Median(p.cpuPerMinute));
     const Program& subject = programs[0];
     auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
         return Median(b) > 0 ? Median(a) / Median(b) : 0.0;
     };
-    std::printf("\n%-16s %12s %14s %14s %14s\n", (subject.name + " / ...").c_str(), "map", "idle RSS",
-                "play RSS", "CPU");
+    std::printf("\n%-16s %12s %14s %14s %14s\n", (subject.name + " / ...").c_str(), "map", "idle RSS", "play RSS",
+                "CPU");
     for (std::size_t p = 1; p < programs.size(); ++p) {
         const Program& other = programs[p];
         std::printf("%-16s %12.2f %14.2f %14.2f %14.2f\n", other.name.c_str(),
@@ -218,8 +222,7 @@ int main(int argc, char** argv) {
                     ratio(subject.playKiB, other.playKiB), ratio(subject.cpuPerMinute, other.cpuPerMinute));
     }
     std::printf("(medians of %d runs%s)\n", runs,
-                playSeconds > 0 ? (", CPU over " + std::to_string(playSeconds) + " s of playback").c_str()
-                                : "");
+                playSeconds > 0 ? (", CPU over " + std::to_string(playSeconds) + " s of playback").c_str() : "");
     XCloseDisplay(display);
     return 0;
 }

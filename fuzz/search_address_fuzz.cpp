@@ -32,8 +32,8 @@ bool Unreserved(char c) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string address = web::SearchAddress(text);
-    const std::string fixed = std::string(web::SearchBase) + web::SearchPath +
-                              "?aff=" + std::to_string(web::AffiliateNumber) + "&q=";
+    const std::string fixed =
+        std::string(web::SearchBase) + web::SearchPath + "?aff=" + std::to_string(web::AffiliateNumber) + "&q=";
     FUZZ_CHECK(address.compare(0, fixed.size(), fixed) == 0);
     FUZZ_CHECK(address.size() <= web::MaxAddressLength);
 

@@ -5,8 +5,8 @@
 
 #include "app/InstanceManager.h"
 #include "app/Unit1.h"
-#include "vcl/Application.h"
 #include "rtl/Params.h"
+#include "vcl/Application.h"
 
 int main(int argc, char** argv) {
     // A file-size limit makes a write fail with an error the user sees, not end the program.

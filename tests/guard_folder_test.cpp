@@ -129,14 +129,13 @@ TEST_P(Folders, AreUsedOnlyWhenTheyAreTheUsersOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Folders,
-    ::testing::Values(
-        FolderCase{"RuntimeFolder", "@/run", Before::Nothing, "@/run/quilby-mp3-player"},
-        FolderCase{"NoRuntimeFolder", std::nullopt, Before::Nothing, "@/" + kOwnName},
-        FolderCase{"RelativeRuntimeFolder", "run", Before::Nothing, "@/" + kOwnName},
-        FolderCase{"OursButOpenToAll", std::nullopt, Before::OursOpenToAll, "@/" + kOwnName},
-        FolderCase{"OwnedByAnotherUser", std::nullopt, Before::OwnedByNobody, std::nullopt},
-        FolderCase{"SymlinkInItsPlace", std::nullopt, Before::SymlinkToOurs, std::nullopt},
-        FolderCase{"FileInItsPlace", std::nullopt, Before::AFile, std::nullopt}),
+    ::testing::Values(FolderCase{"RuntimeFolder", "@/run", Before::Nothing, "@/run/quilby-mp3-player"},
+                      FolderCase{"NoRuntimeFolder", std::nullopt, Before::Nothing, "@/" + kOwnName},
+                      FolderCase{"RelativeRuntimeFolder", "run", Before::Nothing, "@/" + kOwnName},
+                      FolderCase{"OursButOpenToAll", std::nullopt, Before::OursOpenToAll, "@/" + kOwnName},
+                      FolderCase{"OwnedByAnotherUser", std::nullopt, Before::OwnedByNobody, std::nullopt},
+                      FolderCase{"SymlinkInItsPlace", std::nullopt, Before::SymlinkToOurs, std::nullopt},
+                      FolderCase{"FileInItsPlace", std::nullopt, Before::AFile, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FolderEnd, RemovesItsOwnSocketButNotOneAnotherCopyPutInItsPlace) {

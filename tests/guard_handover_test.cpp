@@ -32,8 +32,8 @@
 #include <thread>
 #include <utility>
 
-#include "handover/Frame.h"
 #include "app/InstanceManager.h"
+#include "handover/Frame.h"
 #include "support/FormFixture.h"
 
 namespace {
@@ -292,15 +292,14 @@ TEST_P(HandOverLines, AppendParameterOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HandOverLines,
-    ::testing::Values(
-        LineCase{"ProgramPathInQuotes", true, {"@/a b.mp3"}, "", "@/a b.mp3"},
-        LineCase{"Unquoted", false, {"@/plain.mp3"}, "", "@/plain.mp3"},
-        LineCase{"Relative", false, {"song.mp3"}, "music", "@/music/song.mp3"},
-        LineCase{"RelativeFromHere", false, {".//song.mp3"}, "music", "@/music/song.mp3"},
-        LineCase{"RelativeIntoFolder", false, {"sub dir/song.mp3"}, "music", "@/music/sub dir/song.mp3"},
-        LineCase{"EmptyParameterFirst", false, {"", "@/c.mp3"}, "", "@/c.mp3"},
-        LineCase{"OnlyTheFirstOfTwo", false, {"@/d.mp3", "@/e.mp3"}, "", "@/d.mp3"},
-        LineCase{"NoParameter", true, {}, "", std::nullopt}),
+    ::testing::Values(LineCase{"ProgramPathInQuotes", true, {"@/a b.mp3"}, "", "@/a b.mp3"},
+                      LineCase{"Unquoted", false, {"@/plain.mp3"}, "", "@/plain.mp3"},
+                      LineCase{"Relative", false, {"song.mp3"}, "music", "@/music/song.mp3"},
+                      LineCase{"RelativeFromHere", false, {".//song.mp3"}, "music", "@/music/song.mp3"},
+                      LineCase{"RelativeIntoFolder", false, {"sub dir/song.mp3"}, "music", "@/music/sub dir/song.mp3"},
+                      LineCase{"EmptyParameterFirst", false, {"", "@/c.mp3"}, "", "@/c.mp3"},
+                      LineCase{"OnlyTheFirstOfTwo", false, {"@/d.mp3", "@/e.mp3"}, "", "@/d.mp3"},
+                      LineCase{"NoParameter", true, {}, "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandOver, SevenCopiesStartedAtOnceWhileTheFirstIsStartingAllHandOver) {
@@ -358,9 +357,8 @@ TEST_F(HandOver, OfEightCopiesStartedAtOnceExactlyOneKeepsRunning) {
 
 TEST_F(HandOver, ACopyKilledWhileRunningLeavesItsSocketAndTheNextStartTakesItsPlace) {
     const pid_t killed = StartCopy(ProgramPath(), {});
-    const bool listening = PumpUntil([&] {
-        return std::filesystem::exists(SocketPath()) && FlockFree(Folder() + "/lock");
-    });
+    const bool listening =
+        PumpUntil([&] { return std::filesystem::exists(SocketPath()) && FlockFree(Folder() + "/lock"); });
     Kill(killed);
     ASSERT_TRUE(listening);
     ASSERT_TRUE(std::filesystem::is_socket(SocketPath()));
@@ -512,18 +510,16 @@ TEST_P(BadConnections, AreDroppedWithoutTouchingThePlaylist) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadConnections,
-    ::testing::Values(
-        BadCase{"Silent", "", Sender::Waits},
-        BadCase{"UnfinishedHeader", "\0\0"s, Sender::Waits},
-        BadCase{"UnfinishedBody", Header(100) + "QuilbyMP3Player", Sender::Waits},
-        BadCase{"OneByteOverTheLimit", Header(handover::kFrameLimit - 3) + "x", Sender::Stays},
-        BadCase{"FarOverTheLimit", Header(0xFFFFFFFF), Sender::Stays},
-        BadCase{"ZeroLength", Header(0), Sender::Stays},
-        BadCase{"NoZeroByte", Raw("QuilbyMP3Player /a.mp3 /b"), Sender::Stays},
-        BadCase{"TwoZeroBytes", Raw("QuilbyMP3Player /a.mp3\0/\0"s), Sender::Stays},
-        BadCase{"RelativeWorkingFolder", Raw("QuilbyMP3Player a.mp3\0tmp"s), Sender::Stays},
-        BadCase{"ClosedHalfway", Header(100) + "QuilbyMP3Player", Sender::Closes},
-        BadCase{"ClosedBeforeTheAnswer", Frame("QuilbyMP3Player /music/gone.mp3", "/"), Sender::Closes}),
+    ::testing::Values(BadCase{"Silent", "", Sender::Waits}, BadCase{"UnfinishedHeader", "\0\0"s, Sender::Waits},
+                      BadCase{"UnfinishedBody", Header(100) + "QuilbyMP3Player", Sender::Waits},
+                      BadCase{"OneByteOverTheLimit", Header(handover::kFrameLimit - 3) + "x", Sender::Stays},
+                      BadCase{"FarOverTheLimit", Header(0xFFFFFFFF), Sender::Stays},
+                      BadCase{"ZeroLength", Header(0), Sender::Stays},
+                      BadCase{"NoZeroByte", Raw("QuilbyMP3Player /a.mp3 /b"), Sender::Stays},
+                      BadCase{"TwoZeroBytes", Raw("QuilbyMP3Player /a.mp3\0/\0"s), Sender::Stays},
+                      BadCase{"RelativeWorkingFolder", Raw("QuilbyMP3Player a.mp3\0tmp"s), Sender::Stays},
+                      BadCase{"ClosedHalfway", Header(100) + "QuilbyMP3Player", Sender::Closes},
+                      BadCase{"ClosedBeforeTheAnswer", Frame("QuilbyMP3Player /music/gone.mp3", "/"), Sender::Closes}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandOver, AFrameOfExactlyTheLimitIsTaken) {

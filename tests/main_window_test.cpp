@@ -26,7 +26,6 @@ TEST_F(MainWindow, FixedBlackWindowAtItsPlace) {
     EXPECT_EQ(form->Color(), vcl::clBlack);
 }
 
-
 TEST_F(MainWindow, CommandLabelsAtTheirPlacesInWhite) {
     struct Command {
         TUrlText* TForm1::*field;

@@ -40,16 +40,16 @@ TEST_P(MidiLength, IsTheTimeOfTheLastEvent) {
 // 10 ticks apart: 1 tick is 1 ms.
 std::string EveryKindOfEvent() {
     std::string events = Vlq(0) + Bytes({0x90, 0x3C, 0x64});                // note on
-    events += Vlq(10) + Bytes({0x40, 0x64});                                 // running status
-    events += Vlq(10) + Bytes({0xC1, 0x05});                                 // program: 1 byte
-    events += Vlq(10) + Bytes({0xD1, 0x30});                                 // pressure: 1 byte
-    events += Vlq(10) + Bytes({0xE1, 0x00, 0x40});                           // pitch bend: 2
+    events += Vlq(10) + Bytes({0x40, 0x64});                                // running status
+    events += Vlq(10) + Bytes({0xC1, 0x05});                                // program: 1 byte
+    events += Vlq(10) + Bytes({0xD1, 0x30});                                // pressure: 1 byte
+    events += Vlq(10) + Bytes({0xE1, 0x00, 0x40});                          // pitch bend: 2
     events += Vlq(10) + Bytes({0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7});  // sysex
-    events += Vlq(10) + Bytes({0xF7, 0x02, 0xF3, 0x01});                     // escaped bytes
-    events += Vlq(10) + Bytes({0xFF, 0x01, 0x05}) + "hello";                 // text
-    events += Vlq(10) + Bytes({0x80, 0x3C, 0x00});                           // note off
-    events += Vlq(10) + Bytes({0x40, 0x00});                                 // running status
-    events += Vlq(200) + Bytes({0xB0, 0x7B, 0x00});                          // all notes off
+    events += Vlq(10) + Bytes({0xF7, 0x02, 0xF3, 0x01});                    // escaped bytes
+    events += Vlq(10) + Bytes({0xFF, 0x01, 0x05}) + "hello";                // text
+    events += Vlq(10) + Bytes({0x80, 0x3C, 0x00});                          // note off
+    events += Vlq(10) + Bytes({0x40, 0x00});                                // running status
+    events += Vlq(200) + Bytes({0xB0, 0x7B, 0x00});                         // all notes off
     return MidiHeader(0, 1, 500) + MidiTrack(events + EndOfTrack(0));
 }
 
@@ -57,12 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
     Files, MidiLength,
     ::testing::Values(
         LengthCase{"ToneOfOneTickPerMillisecond", MidiTone(321), 321000},
-        LengthCase{"NoTempoEventPlaysAt120Bpm",
-                   MidiHeader(0, 1, 480) + MidiTrack(Note(0, 960) + EndOfTrack(0)), 1000000},
+        LengthCase{"NoTempoEventPlaysAt120Bpm", MidiHeader(0, 1, 480) + MidiTrack(Note(0, 960) + EndOfTrack(0)),
+                   1000000},
         // 960 ticks at 0.5 s a quarter, then 480 ticks at 0.25 s a quarter.
         LengthCase{"TempoChangeInTheTempoTrack",
-                   MidiHeader(1, 2, 480) +
-                       MidiTrack(TempoEvent(0, 500000) + TempoEvent(960, 250000) + EndOfTrack(0)) +
+                   MidiHeader(1, 2, 480) + MidiTrack(TempoEvent(0, 500000) + TempoEvent(960, 250000) + EndOfTrack(0)) +
                        MidiTrack(Note(0, 1440) + EndOfTrack(0)),
                    1250000},
         // The tempo map is shared: a change in the last track rules the first too.
@@ -75,15 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"EveryKindOfEvent", EveryKindOfEvent(), 290000},
         // 25 frames a second, 40 ticks a frame: 1 ms a tick, whatever the tempo says.
         LengthCase{"TimeCodeDivision",
-                   MidiHeader(0, 1, 0xE728) + MidiTrack(TempoEvent(0, 250000) + Note(0, 750) + EndOfTrack(0)),
-                   750000},
+                   MidiHeader(0, 1, 0xE728) + MidiTrack(TempoEvent(0, 250000) + Note(0, 750) + EndOfTrack(0)), 750000},
         LengthCase{"OtherChunksAndLongerHeaderAreSkipped",
-                   "MThd" + Bytes({0, 0, 0, 8, 0, 0, 0, 1, 0x01, 0xF4, 0x12, 0x34}) +
-                       "XFIH" + Bytes({0, 0, 0, 3, 1, 2, 3}) + MidiTrack(Note(0, 250) + EndOfTrack(0)),
+                   "MThd" + Bytes({0, 0, 0, 8, 0, 0, 0, 1, 0x01, 0xF4, 0x12, 0x34}) + "XFIH" +
+                       Bytes({0, 0, 0, 3, 1, 2, 3}) + MidiTrack(Note(0, 250) + EndOfTrack(0)),
                    250000},
         LengthCase{"BytesAfterTheEndOfTrackAreIgnored",
-                   MidiHeader(0, 1, 500) + MidiTrack(Note(0, 40) + EndOfTrack(0) + Bytes({0x00, 0xF2})),
-                   40000},
+                   MidiHeader(0, 1, 500) + MidiTrack(Note(0, 40) + EndOfTrack(0) + Bytes({0x00, 0xF2})), 40000},
         LengthCase{"TrackWithoutEndOfTrack", MidiHeader(0, 1, 500) + MidiTrack(Note(5, 60)), 65000}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -109,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedCase{"TextFile", "just some words, not music\n", "not a Standard MIDI File"},
         DamagedCase{"HeaderCutShort", MidiHeader(0, 1, 500).substr(0, 11), "not a Standard MIDI File"},
-        DamagedCase{"HeaderLengthBelowSix", "MThd" + Bytes({0, 0, 0, 4, 0, 0, 0, 1}) + kTone, "not a Standard MIDI File"},
+        DamagedCase{"HeaderLengthBelowSix", "MThd" + Bytes({0, 0, 0, 4, 0, 0, 0, 1}) + kTone,
+                    "not a Standard MIDI File"},
         DamagedCase{"FormatTwo", MidiHeader(2, 1, 500) + kTone, "format 2"},
         DamagedCase{"NoTracks", MidiHeader(0, 0, 500), "no tracks"},
         DamagedCase{"ZeroDivision", MidiHeader(0, 1, 0) + kTone, "division"},
@@ -121,12 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                     MidiHeader(0, 1, 500) +
                         MidiTrack(Bytes({0x00, 0x90, 0x3C, 0x64, 0x00, 0xF0, 0x01, 0xF7, 0x00, 0x3C, 0x00})),
                     "damaged"},
-        DamagedCase{"EventCutShortByTheTrackEnd", MidiHeader(0, 1, 500) + MidiTrack(Bytes({0x00, 0x90, 0x3C})), "damaged"},
+        DamagedCase{"EventCutShortByTheTrackEnd", MidiHeader(0, 1, 500) + MidiTrack(Bytes({0x00, 0x90, 0x3C})),
+                    "damaged"},
         DamagedCase{"MetaLongerThanTheTrack", MidiHeader(0, 1, 500) + MidiTrack(Bytes({0x00, 0xFF, 0x01, 0x40, 0x41})),
                     "damaged"},
         DamagedCase{"DeltaTimeOfFiveBytes",
-                    MidiHeader(0, 1, 500) + MidiTrack(Bytes({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3C, 0x64})), "damaged"},
-        DamagedCase{"SystemCommonMessage", MidiHeader(0, 1, 500) + MidiTrack(Bytes({0x00, 0xF2, 0x00, 0x00})), "damaged"}),
+                    MidiHeader(0, 1, 500) + MidiTrack(Bytes({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3C, 0x64})),
+                    "damaged"},
+        DamagedCase{"SystemCommonMessage", MidiHeader(0, 1, 500) + MidiTrack(Bytes({0x00, 0xF2, 0x00, 0x00})),
+                    "damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RiffMidi, FindsTheDataChunkAfterOtherChunks) {

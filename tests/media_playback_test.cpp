@@ -39,8 +39,7 @@ int EntriesIn(const char* folder) {
 std::string TempoChangeMidi() {
     using namespace fixtures;
     const std::string note = Vlq(0) + "\x90\x45\x64" + Vlq(1440) + std::string("\x80\x45\x00", 3);
-    return MidiHeader(1, 2, 480) +
-           MidiTrack(TempoEvent(0, 500000) + TempoEvent(960, 250000) + EndOfTrack(0)) +
+    return MidiHeader(1, 2, 480) + MidiTrack(TempoEvent(0, 500000) + TempoEvent(960, 250000) + EndOfTrack(0)) +
            MidiTrack(note + EndOfTrack(0));
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "rtl/Params.h"
 #include "support/FormFixture.h"
 #include "vcl/Application.h"
-#include "rtl/Params.h"
 
 namespace {
 
@@ -25,21 +25,17 @@ TEST_P(ParamRules, SplitsTheCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParamRules,
-    ::testing::Values(
-        ParamCase{"player", 0, {""}},
-        ParamCase{"player /music/a.mp3", 1, {"/music/a.mp3"}},
-        ParamCase{"player \t\x01\x1f  /music/a.mp3\t", 1, {"/music/a.mp3"}},
-        ParamCase{"player \"/my music/a b.mp3\"", 1, {"/my music/a b.mp3"}},
-        ParamCase{"player /my\" music\"/a.mp3", 1, {"/my music/a.mp3"}},
-        ParamCase{"player \"\" /music/a.mp3", 1, {"/music/a.mp3"}},
-        ParamCase{"player \"\"\"\" a", 1, {"a"}},
-        ParamCase{"player \"/music/unclosed b.mp3", 1, {"/music/unclosed b.mp3"}},
-        ParamCase{"player one.mp3 two.mp3", 2, {"one.mp3", "two.mp3"}},
-        ParamCase{"\"/usr/bin/quilby player\" x.wav", 1, {"x.wav"}},
-        ParamCase{"player \"\"x", 1, {"x"}},
-        ParamCase{"player a \"\" b", 2, {"a", "b"}},
-        ParamCase{"player a \"\"", 1, {"a", ""}},
-        ParamCase{"player caf\xc3\xa9.mp3 \xff\xfe.mid", 2, {"caf\xc3\xa9.mp3", "\xff\xfe.mid"}}));
+    ::testing::Values(ParamCase{"player", 0, {""}}, ParamCase{"player /music/a.mp3", 1, {"/music/a.mp3"}},
+                      ParamCase{"player \t\x01\x1f  /music/a.mp3\t", 1, {"/music/a.mp3"}},
+                      ParamCase{"player \"/my music/a b.mp3\"", 1, {"/my music/a b.mp3"}},
+                      ParamCase{"player /my\" music\"/a.mp3", 1, {"/my music/a.mp3"}},
+                      ParamCase{"player \"\" /music/a.mp3", 1, {"/music/a.mp3"}},
+                      ParamCase{"player \"\"\"\" a", 1, {"a"}},
+                      ParamCase{"player \"/music/unclosed b.mp3", 1, {"/music/unclosed b.mp3"}},
+                      ParamCase{"player one.mp3 two.mp3", 2, {"one.mp3", "two.mp3"}},
+                      ParamCase{"\"/usr/bin/quilby player\" x.wav", 1, {"x.wav"}}, ParamCase{"player \"\"x", 1, {"x"}},
+                      ParamCase{"player a \"\" b", 2, {"a", "b"}}, ParamCase{"player a \"\"", 1, {"a", ""}},
+                      ParamCase{"player caf\xc3\xa9.mp3 \xff\xfe.mid", 2, {"caf\xc3\xa9.mp3", "\xff\xfe.mid"}}));
 
 TEST(BuildCommandLine, QuotesWhatTheRulesWouldSplitAndRoundTrips) {
     const char* argv[] = {"/usr/bin/QuilbyMP3Player", "/my music/a.mp3", "", "tab\there", "plain"};

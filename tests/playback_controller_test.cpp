@@ -59,15 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"ticked current", {"a.mp3", "b.mp3", "c.mp3"}, 1, 1, "b.mp3", {true, true, true}},
         StartCase{"no current: the last", {"a.mp3", "b.mp3", "c.mp3"}, -1, 2, "c.mp3", {true, true, true}},
         StartCase{"no current, last unticked: first ticked from the top",
-                  {"missing:a.mp3", "-b.mp3", "c.mp3", "-d.mp3"}, -1, 2, "c.mp3", {false, false, true, false}},
-        StartCase{"unticked current: next ticked", {"a.mp3", "-b.mp3", "-c.mp3", "d.wav"}, 1, 3, "d.wav",
+                  {"missing:a.mp3", "-b.mp3", "c.mp3", "-d.mp3"},
+                  -1,
+                  2,
+                  "c.mp3",
+                  {false, false, true, false}},
+        StartCase{"unticked current: next ticked",
+                  {"a.mp3", "-b.mp3", "-c.mp3", "d.wav"},
+                  1,
+                  3,
+                  "d.wav",
                   {true, false, false, true}},
-        StartCase{"unticked current: wraps past the end", {"a.mp3", "b.mp3", "-c.mp3"}, 2, 0, "a.mp3",
-                  {true, true, false}},
-        StartCase{"missing on the way unticked", {"-a.mp3", "missing:b.mp3", "c.mid"}, 0, 2, "c.mid",
-                  {false, false, true}},
-        StartCase{"only the text after the last slash", {"C:\\My Music\\x.rmi"}, 0, 0, "C:\\My Music\\x.rmi",
-                  {true}},
+        StartCase{
+            "unticked current: wraps past the end", {"a.mp3", "b.mp3", "-c.mp3"}, 2, 0, "a.mp3", {true, true, false}},
+        StartCase{
+            "missing on the way unticked", {"-a.mp3", "missing:b.mp3", "c.mid"}, 0, 2, "c.mid", {false, false, true}},
+        StartCase{"only the text after the last slash", {"C:\\My Music\\x.rmi"}, 0, 0, "C:\\My Music\\x.rmi", {true}},
         StartCase{"nothing playable", {"-a.mp3", "missing:b.mp3"}, 0, -1, "", {false, false}},
         StartCase{"empty playlist", {}, -1, -1, "", {}}),
     [](const auto& info) { return CaseName(info.param.what); });
@@ -241,8 +248,7 @@ TEST_P(Skip, WhilePlayingWithNothingPlayableLeftReturnsToIdle) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Skip,
                          ::testing::Values(SkipCase{"next", true, 0, 2}, SkipCase{"nextWraps", true, 3, 0},
-                                           SkipCase{"previous", false, 2, 0},
-                                           SkipCase{"previousWraps", false, 0, 3}),
+                                           SkipCase{"previous", false, 2, 0}, SkipCase{"previousWraps", false, 0, 3}),
                          [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(Controller, FailedOpenLeavesTheWindowIdleOnTheFailedEntry) {

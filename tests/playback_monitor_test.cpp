@@ -128,8 +128,11 @@ TEST_F(Monitor, BlinkAlternatesWhiteAndRedAndTurnsAnyOtherColourWhite) {
         vcl::TColor before, after;
     };
     const Step steps[] = {
-        {vcl::clWhite, vcl::clRed}, {vcl::clRed, vcl::clWhite},     {vcl::clLime, vcl::clWhite},
-        {vcl::clBlack, vcl::clWhite}, {vcl::RGB(255, 255, 254), vcl::clWhite},
+        {vcl::clWhite, vcl::clRed},
+        {vcl::clRed, vcl::clWhite},
+        {vcl::clLime, vcl::clWhite},
+        {vcl::clBlack, vcl::clWhite},
+        {vcl::RGB(255, 255, 254), vcl::clWhite},
     };
     for (const Step& step : steps) {
         form->PauseButton->Font()->SetColor(step.before);

@@ -2,8 +2,8 @@
 // engine to SDL's dummy output and the window's own playback commands: the
 // program must come out of it holding what it held before.
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +34,8 @@ struct Holdings {
             while (const dirent* entry = readdir(fds)) {
                 if (entry->d_name[0] == '.' || std::stoi(entry->d_name) == own) continue;
                 char target[4096];
-                const ssize_t n = readlink(("/proc/self/fd/" + std::string(entry->d_name)).c_str(), target,
-                                           sizeof target);
+                const ssize_t n =
+                    readlink(("/proc/self/fd/" + std::string(entry->d_name)).c_str(), target, sizeof target);
                 now.files.insert(n > 0 ? std::string(target, std::size_t(n)) : "?");
             }
             closedir(fds);

@@ -33,13 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"upper", "/m/c.MP3", true}, PickCase{"wav", "/m/d.wav", true},
                       PickCase{"mid", "/m/e.mid", true}, PickCase{"rmi", "/m/f.Rmi", true},
                       PickCase{"last dot counts", "/m/song.txt.mp3", true},
-                      PickCase{"music then text", "/m/song.mp3.txt", false},
-                      PickCase{"no extension", "/m/song", false},
+                      PickCase{"music then text", "/m/song.mp3.txt", false}, PickCase{"no extension", "/m/song", false},
                       PickCase{"dot only in a folder", "/m/my.music/song", false},
                       PickCase{"midi", "/m/song.midi", false}, PickCase{"mpeg", "/m/song.mpeg", false},
                       PickCase{"mp2", "/m/song.mp2", false}, PickCase{"wma", "/m/song.wma", false},
-                      PickCase{"trailing dot", "/m/song.", false},
-                      PickCase{"name is the extension", "/m/.mp3", true},
+                      PickCase{"trailing dot", "/m/song.", false}, PickCase{"name is the extension", "/m/.mp3", true},
                       PickCase{"blank after the extension", "/m/song.mp3 ", false}),
     [](const auto& info) { return CaseName(info.param.what); });
 

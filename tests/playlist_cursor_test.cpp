@@ -37,8 +37,7 @@ TEST_P(CursorMoves, FindsThePlayableEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CursorMoves,
     ::testing::Values(
-        MoveCase{"empty next", {}, -1, true, -1, -1, {}},
-        MoveCase{"empty previous", {}, -1, false, -1, -1, {}},
+        MoveCase{"empty next", {}, -1, true, -1, -1, {}}, MoveCase{"empty previous", {}, -1, false, -1, -1, {}},
         MoveCase{"none current next", {"a", "b", "c", "d"}, -1, true, 0, 0, {true, true, true, true}},
         MoveCase{"none current previous", {"a", "b", "c", "d"}, -1, false, 3, 3, {true, true, true, true}},
         MoveCase{"wrap forward", {"a", "b", "c", "d"}, 3, true, 0, 0, {true, true, true, true}},
@@ -49,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"missing unticked", {"a", "missing:b", "c"}, 0, true, 2, 2, {true, false, true}},
         MoveCase{"back to itself", {"a", "-b"}, 0, true, 0, 0, {true, false}},
         MoveCase{"current not visited", {"missing:a", "b"}, 0, true, 1, 1, {true, true}},
-        MoveCase{"nothing playable keeps cursor", {"missing:a", "-b", "missing:c"}, 1, true, -1, 1,
-                 {false, false, false}},
+        MoveCase{
+            "nothing playable keeps cursor", {"missing:a", "-b", "missing:c"}, 1, true, -1, 1, {false, false, false}},
         MoveCase{"nothing playable, none current", {"-a", "-b"}, -1, false, -1, -1, {false, false}}),
     [](const auto& info) {
         std::string name = info.param.what;

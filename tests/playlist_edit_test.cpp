@@ -40,8 +40,7 @@ TEST_P(TickCommands, SetTheTicksAndKeepTheCurrentEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TickCommands,
-    ::testing::Values(TickCase{"select all on empty", {}, true, {}},
-                      TickCase{"unselect all on empty", {}, false, {}},
+    ::testing::Values(TickCase{"select all on empty", {}, true, {}}, TickCase{"unselect all on empty", {}, false, {}},
                       TickCase{"select all", {"-a", "b", "-c"}, true, {true, true, true}},
                       TickCase{"unselect all ticks only the first", {"-a", "b", "c"}, false, {true, false, false}},
                       TickCase{"unselect all keeps a ticked first", {"a", "-b", "c"}, false, {true, false, false}}),

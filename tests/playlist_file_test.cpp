@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <map>
 
-#include "support/CaseName.h"
-#include "support/PlaybackFixture.h"
 #include "rtl/InOutError.h"
 #include "rtl/TextReader.h"
+#include "support/CaseName.h"
+#include "support/PlaybackFixture.h"
 
 namespace {
 
@@ -191,7 +191,10 @@ class ReadingRules : public PlaylistFile, public ::testing::WithParamInterface<R
 
 TEST_P(ReadingRules, TakeTheLinesNamingExistingFiles) {
     const ReadCase& c = GetParam();
-    for (const char* name : {"a", "b", "ab", "c\x1a" "d"}) dir.Write(name);
+    for (const char* name : {"a", "b", "ab",
+                             "c\x1a"
+                             "d"})
+        dir.Write(name);
     dir.MakeDir("sub");
     std::string content = c.content;
     for (std::size_t at; (at = content.find('{')) != std::string::npos;) {
@@ -215,17 +218,19 @@ TEST_P(ReadingRules, TakeTheLinesNamingExistingFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadingRules,
     ::testing::Values(
-        ReadCase{"CR LF", "{a}\r\n{b}\r\n", {"a", "b"}},
-        ReadCase{"LF alone", "{a}\n{b}\n", {"a", "b"}},
-        ReadCase{"no final line end", "{a}\r\n{b}", {"a", "b"}},
-        ReadCase{"CR ending the file", "{a}\r", {"a"}},
+        ReadCase{"CR LF", "{a}\r\n{b}\r\n", {"a", "b"}}, ReadCase{"LF alone", "{a}\n{b}\n", {"a", "b"}},
+        ReadCase{"no final line end", "{a}\r\n{b}", {"a", "b"}}, ReadCase{"CR ending the file", "{a}\r", {"a"}},
         ReadCase{"stray CR is dropped", "{a}\rb\r\n", {"ab"}},
         ReadCase{"empty, missing and folder lines skipped", "\r\n{a}\r\n\r\n{gone}\r\n{sub}\r\n\n{b}\r\n", {"a", "b"}},
-        ReadCase{"blanks are kept", "{a} \r\n {b}\r\n", {}},
-        ReadCase{"same path twice", "{a}\r\n{a}\r\n", {"a", "a"}},
+        ReadCase{"blanks are kept", "{a} \r\n {b}\r\n", {}}, ReadCase{"same path twice", "{a}\r\n{a}\r\n", {"a", "a"}},
         ReadCase{"byte 26 at a line start ends the file", "{a}\r\n\x1a{b}\r\n{b}\r\n", {"a"}},
         ReadCase{"byte 26 as the first byte", "\x1a{a}\r\n", {}},
-        ReadCase{"byte 26 inside a line is ordinary", "{c}\x1a" "d\r\n{a}\r\n", {"c\x1a" "d", "a"}},
+        ReadCase{"byte 26 inside a line is ordinary",
+                 "{c}\x1a"
+                 "d\r\n{a}\r\n",
+                 {"c\x1a"
+                  "d",
+                  "a"}},
         ReadCase{"empty file", "", {}}),
     [](const auto& info) { return CaseName(info.param.what); });
 
@@ -282,13 +287,13 @@ TEST_P(LoadFailures, LeaveThePlaylistEmpty) {
     EXPECT_EQ(form->l1->Count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LoadFailures,
-    ::testing::Values(LoadFailure{"missing file", "gone.qpl", "File not found."},
-                      LoadFailure{"missing folder", "gone/list.qpl", "Invalid filename."},
-                      LoadFailure{"name too long", std::string(300, 'n') + ".qpl", "Invalid filename."},
-                      LoadFailure{"a folder", "sub", "I/O error 21."}),
-    [](const auto& info) { return CaseName(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, LoadFailures,
+                         ::testing::Values(LoadFailure{"missing file", "gone.qpl", "File not found."},
+                                           LoadFailure{"missing folder", "gone/list.qpl", "Invalid filename."},
+                                           LoadFailure{"name too long", std::string(300, 'n') + ".qpl",
+                                                       "Invalid filename."},
+                                           LoadFailure{"a folder", "sub", "I/O error 21."}),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(PlaylistFile, RunningOutOfFileHandlesIsReported) {
 #ifdef __SANITIZE_ADDRESS__
@@ -309,9 +314,8 @@ TEST_F(PlaylistFile, RunningOutOfFileHandlesIsReported) {
 // Codes that no test here can bring about for real, by their errno.
 TEST(InOutError, IsWordedByTheCodeOfTheFailure) {
     const std::map<int, std::pair<int, std::string>> cases = {
-        {EACCES, {5, "File access denied"}}, {EPERM, {5, "File access denied"}},
-        {EROFS, {5, "File access denied"}},  {ENFILE, {4, "Too many open files"}},
-        {EIO, {5, "I/O error 5"}},           {ENOSPC, {28, "I/O error 28"}},
+        {EACCES, {5, "File access denied"}},  {EPERM, {5, "File access denied"}}, {EROFS, {5, "File access denied"}},
+        {ENFILE, {4, "Too many open files"}}, {EIO, {5, "I/O error 5"}},          {ENOSPC, {28, "I/O error 28"}},
     };
     for (const auto& [error, expected] : cases) {
         const rtl::EInOutError e(error, "/tmp/list.qpl");

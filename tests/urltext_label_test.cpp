@@ -253,11 +253,7 @@ TEST_F(BareLabel, OnlyTheExactWordNilMeansNoLink) {
         const char* url;
         std::vector<std::string> opened;
     } cases[] = {
-        {"nil", {}},
-        {"Nil", {"Nil"}},
-        {"NIL", {"NIL"}},
-        {"", {""}},
-        {" nil", {" nil"}},
+        {"nil", {}}, {"Nil", {"Nil"}}, {"NIL", {"NIL"}}, {"", {""}}, {" nil", {" nil"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);

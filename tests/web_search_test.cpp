@@ -65,11 +65,7 @@ TEST_F(WebLinks, LongSearchIsCutBetweenCharacters) {
         const char* character;
         const char* encoded;
     } cases[] = {
-        {"x", "x"},
-        {"%", "%25"},
-        {"é", "%C3%A9"},
-        {"\xE2\x99\xAB", "%E2%99%AB"},
-        {"\xF0\x9F\x8E\xB5", "%F0%9F%8E%B5"},
+        {"x", "x"}, {"%", "%25"}, {"é", "%C3%A9"}, {"\xE2\x99\xAB", "%E2%99%AB"}, {"\xF0\x9F\x8E\xB5", "%F0%9F%8E%B5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.character);

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "app/Unit1.h"
 #include "handover/Guard.h"
 #include "handover/Listener.h"
-#include "app/Unit1.h"
 #include "rtl/Params.h"
 
 namespace InstanceManager {

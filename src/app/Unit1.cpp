@@ -1,8 +1,8 @@
 #include "app/Unit1.h"
 
 #include "app/InstanceManager.h"
-#include "vcl/Application.h"
 #include "rtl/Params.h"
+#include "vcl/Application.h"
 #include "web/LinkTargets.h"
 
 using namespace vcl;
@@ -46,7 +46,8 @@ TUrlText* TForm1::LinkLabel(const char* caption, Place place, Look look, Look hi
 }
 
 TUrlText* TForm1::CommandLabel(const char* caption, int left, int top, int width, int tabOrder) {
-    TUrlText* label = LinkLabel(caption, {left, top, width, 17, tabOrder}, {11, clWhite, 0}, {11, clRed, fsUnderline}, "nil");
+    TUrlText* label =
+        LinkLabel(caption, {left, top, width, 17, tabOrder}, {11, clWhite, 0}, {11, clRed, fsUnderline}, "nil");
     label->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
         sa1MouseDown(sender, button, shift, x, y);
     };
@@ -68,7 +69,8 @@ void TForm1::CreateComponents() {
     open1 = Own<TOpenDialog>();
     open1->DefaultExt = "mp3";
     open1->FileName = "*.mp3";
-    open1->Filter = "MP3 Music Files|*.mp3|Wave Files|*.wav|RMI files|*.rmi|Midi Music|*.mid|All Music|*.mp3;*.wav;*.rmi;*.mid";
+    open1->Filter =
+        "MP3 Music Files|*.mp3|Wave Files|*.wav|RMI files|*.rmi|Midi Music|*.mid|All Music|*.mp3;*.wav;*.rmi;*.mid";
     open1->Options = ofAllowMultiSelect | ofPathMustExist | ofFileMustExist | ofHideReadOnly | ofEnableSizing;
 
     l1 = Own<TCheckListBox>(this);
@@ -137,7 +139,8 @@ void TForm1::CreateComponents() {
     sd1->FileName = "*.qpl";
     sd1->Filter = "Quilby Playlist files|*.qpl";
 
-    mail = LinkLabel(web::FooterNotice, {8, 552, 137, 17, 14}, {11, clLime, 0}, {11, clRed, fsUnderline}, web::FooterMail);
+    mail =
+        LinkLabel(web::FooterNotice, {8, 552, 137, 17, 14}, {11, clLime, 0}, {11, clRed, fsUnderline}, web::FooterMail);
 
     SkipNextButton = CommandLabel("Skip Next ->", 216, 456, 62, 15);
     SkipNextButton->OnClick = [this](TObject* sender) { SkipNextButtonClick(sender); };
@@ -155,7 +158,8 @@ void TForm1::CreateComponents() {
     Edit1->SetText("Music");
     Edit1->SetTabOrder(19);
 
-    UrlText3 = LinkLabel("Search", {128, 504, 47, 20, 20}, {13, clSkyBlue, fsUnderline}, {13, clAqua, fsUnderline}, "nil");
+    UrlText3 =
+        LinkLabel("Search", {128, 504, 47, 20, 20}, {13, clSkyBlue, fsUnderline}, {13, clAqua, fsUnderline}, "nil");
     UrlText3->OnClick = [this](TObject* sender) { UrlText3Click(sender); };
 }
 

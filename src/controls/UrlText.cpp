@@ -2,9 +2,7 @@
 
 #include "vcl/LinkOpener.h"
 
-TUrlText::TUrlText(vcl::TForm* parent) : vcl::TStaticText(parent) {
-    SetCursor(vcl::TCursor::crHandPoint);
-}
+TUrlText::TUrlText(vcl::TForm* parent) : vcl::TStaticText(parent) { SetCursor(vcl::TCursor::crHandPoint); }
 
 vcl::TFont* TUrlText::HighLightFont() {
     if (!highLightFont_) highLightFont_ = std::make_unique<vcl::TFont>();

@@ -14,7 +14,8 @@ CheckListView* ViewOf(const TControl* control) { return static_cast<CheckListVie
 }  // namespace
 
 TCheckListBox::TCheckListBox(TForm* parent)
-    : TControl(parent, new CheckListView(this, new CheckListModel)), model_(static_cast<CheckListModel*>(ViewOf(this)->model())) {
+    : TControl(parent, new CheckListView(this, new CheckListModel)),
+      model_(static_cast<CheckListModel*>(ViewOf(this)->model())) {
     model_->setParent(Widget());
     font_.OnChange = [this] { ShowFont(Widget(), font_, QPalette::Text); };
     font_.OnChange();
@@ -92,9 +93,7 @@ void TCheckListBox::Clear() {
     ViewOf(this)->selectionModel()->clear();
 }
 
-void TCheckListBox::SetColor(TColor color) {
-    SetWidgetColor(Widget(), QPalette::Base, color);
-}
+void TCheckListBox::SetColor(TColor color) { SetWidgetColor(Widget(), QPalette::Base, color); }
 
 void TCheckListBox::UserMadeCurrent() {
     if (OnClick) Dispatch([this] { OnClick(this); });

@@ -31,11 +31,11 @@ public:
     const std::string& Text(int i) const;
     bool Checked(int i) const;
     void SetChecked(int i, bool ticked);
-    int ItemIndex() const;         // -1 when no entry is current
-    void SetItemIndex(int i);      // makes entry i the only current one and scrolls it into view; -1: none
+    int ItemIndex() const;             // -1 when no entry is current
+    void SetItemIndex(int i);          // makes entry i the only current one and scrolls it into view; -1: none
     int Add(const std::string& text);  // appends an unticked entry; returns its index
-    void Delete(int i);            // no entry is current afterwards when entry i was
-    void Move(int from, int to);   // to is an index of the list without the entry
+    void Delete(int i);                // no entry is current afterwards when entry i was
+    void Move(int from, int to);       // to is an index of the list without the entry
     void Clear();
 
     void SetColor(TColor color);

@@ -48,9 +48,7 @@ public:
 
 }  // namespace
 
-int CheckListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(entries.size());
-}
+int CheckListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries.size()); }
 
 QVariant CheckListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(entries.size())) return {};

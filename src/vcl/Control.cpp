@@ -15,9 +15,7 @@ TControl::TControl(TForm* parent, QWidget* widget) : widget_(widget), parent_(pa
 
 TControl::~TControl() { delete widget_; }
 
-void TControl::SetBounds(int left, int top, int width, int height) {
-    widget_->setGeometry(left, top, width, height);
-}
+void TControl::SetBounds(int left, int top, int width, int height) { widget_->setGeometry(left, top, width, height); }
 
 int TControl::Left() const { return widget_->x(); }
 int TControl::Top() const { return widget_->y(); }

@@ -10,9 +10,10 @@
 
 namespace vcl {
 
-TForm::TForm() : widget_(new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                                  Qt::WindowCloseButtonHint)) {
+TForm::TForm()
+    : widget_(new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                       Qt::WindowCloseButtonHint)) {
     widget_->setAutoFillBackground(true);
     font_.OnChange = [this] { widget_->setFont(font_.ToQFont()); };
     SetColor(clBlack);

@@ -8,9 +8,7 @@ namespace {
 
 class DesktopOpener : public LinkOpenerService {
 public:
-    void Open(const std::string& target) override {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(target)));
-    }
+    void Open(const std::string& target) override { QDesktopServices::openUrl(QUrl(QString::fromStdString(target))); }
 };
 
 LinkOpenerService* current = nullptr;

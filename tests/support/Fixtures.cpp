@@ -58,8 +58,8 @@ std::string Vlq(std::uint32_t value) {
 }
 
 std::string MidiHeader(int format, int tracks, int division) {
-    return "MThd" + BigEndian(6, 4) + BigEndian(std::uint32_t(format), 2) +
-           BigEndian(std::uint32_t(tracks), 2) + BigEndian(std::uint32_t(division), 2);
+    return "MThd" + BigEndian(6, 4) + BigEndian(std::uint32_t(format), 2) + BigEndian(std::uint32_t(tracks), 2) +
+           BigEndian(std::uint32_t(division), 2);
 }
 
 std::string MidiTrack(const std::string& events) {

@@ -1,7 +1,7 @@
 #include "support/FormFixture.h"
 
-#include "vcl/Application.h"
 #include "rtl/Params.h"
+#include "vcl/Application.h"
 
 void FormFixture::SetUp() { Recreate("QuilbyMP3Player"); }
 

@@ -19,8 +19,8 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, std::stri
     if (!output->shared_) return nullptr;
     SharedOutput& shared = *output->shared_;
     output->inputChannels_ = channels;
-    output->converter_ = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(channels), rate, AUDIO_F32SYS,
-                                            Uint8(shared.channels()), shared.rate());
+    output->converter_ =
+        SDL_NewAudioStream(AUDIO_F32SYS, Uint8(channels), rate, AUDIO_F32SYS, Uint8(shared.channels()), shared.rate());
     if (!output->converter_) {
         error = std::string("The sound cannot be converted for the audio output (") + SDL_GetError() + ")";
         return nullptr;

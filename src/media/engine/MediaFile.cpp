@@ -23,9 +23,12 @@ int OpenMediaFile(const std::string& path, std::string& error) {
     }
     struct stat st {};
     const char* refusal = nullptr;
-    if (::fstat(fd, &st) != 0) refusal = std::strerror(errno);
-    else if (S_ISDIR(st.st_mode)) refusal = "it is a folder, not a file";
-    else if (!S_ISREG(st.st_mode)) refusal = "it is not a regular file";
+    if (::fstat(fd, &st) != 0)
+        refusal = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        refusal = "it is a folder, not a file";
+    else if (!S_ISREG(st.st_mode))
+        refusal = "it is not a regular file";
     if (refusal) {
         error = FileError(path, refusal);
         ::close(fd);

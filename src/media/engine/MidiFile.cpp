@@ -8,7 +8,7 @@ namespace media {
 
 namespace {
 
-constexpr long long kDefaultTempo = 500000;  // microseconds per quarter note: 120 beats a minute
+constexpr long long kDefaultTempo = 500000;               // microseconds per quarter note: 120 beats a minute
 constexpr long double kLongestUs = 2147483647.0L * 1000;  // lengths are told in int milliseconds
 
 struct TempoChange {
@@ -82,9 +82,12 @@ bool ReadTrack(std::string_view track, long long& lastTick, std::vector<TempoCha
         std::uint8_t status;
         if (!in.varLength(delta) || !in.peek(status)) return false;
         tick += delta;
-        if (status & 0x80) in.byte(status);
-        else if (running) status = running;
-        else return false;  // a data byte with no status to run on
+        if (status & 0x80)
+            in.byte(status);
+        else if (running)
+            status = running;
+        else
+            return false;  // a data byte with no status to run on
 
         if (status < 0xF0) {
             running = status;
@@ -101,8 +104,8 @@ bool ReadTrack(std::string_view track, long long& lastTick, std::vector<TempoCha
             std::string_view data;
             if (!in.byte(type) || !in.varLength(length) || !in.take(length, data)) return false;
             if (type == 0x51 && length >= 3) {
-                const long long tempo = (std::uint8_t(data[0]) << 16) | (std::uint8_t(data[1]) << 8) |
-                                        std::uint8_t(data[2]);
+                const long long tempo =
+                    (std::uint8_t(data[0]) << 16) | (std::uint8_t(data[1]) << 8) | std::uint8_t(data[2]);
                 tempi.push_back({tick, tempo});
             }
             if (type == 0x2F) break;  // end of track: what follows is not played
@@ -115,8 +118,7 @@ bool ReadTrack(std::string_view track, long long& lastTick, std::vector<TempoCha
 }
 
 // Microseconds from the start to `tick`, following the tempo changes, sorted by tick.
-long double TicksToMicroseconds(long long tick, int ticksPerQuarter,
-                                const std::vector<TempoChange>& tempi) {
+long double TicksToMicroseconds(long long tick, int ticksPerQuarter, const std::vector<TempoChange>& tempi) {
     long double us = 0;
     long long from = 0;
     long long tempo = kDefaultTempo;
@@ -135,9 +137,8 @@ bool ReadMidiLength(std::string_view smf, long long& lengthUs, std::string& erro
     ByteReader in(smf);
     std::string_view id;
     std::uint32_t headerLength, format, tracks, division;
-    if (!in.take(4, id) || id != "MThd" || !in.number(4, headerLength) || headerLength < 6 ||
-        !in.number(2, format) || !in.number(2, tracks) || !in.number(2, division) ||
-        !in.skip(headerLength - 6)) {
+    if (!in.take(4, id) || id != "MThd" || !in.number(4, headerLength) || headerLength < 6 || !in.number(2, format) ||
+        !in.number(2, tracks) || !in.number(2, division) || !in.skip(headerLength - 6)) {
         error = "it is not a Standard MIDI File";
         return false;
     }

@@ -54,8 +54,7 @@ std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path, std::strin
     // A RIFF MIDI file is recognised by its content, whatever its extension.
     std::string_view smf = file;
     long long lengthUs = 0;
-    if ((IsRiffMidi(file) && !FindRiffMidiData(file, smf, reason)) ||
-        !ReadMidiLength(smf, lengthUs, reason)) {
+    if ((IsRiffMidi(file) && !FindRiffMidiData(file, smf, reason)) || !ReadMidiLength(smf, lengthUs, reason)) {
         error = FileError(path, reason);
         return nullptr;
     }
@@ -64,8 +63,7 @@ std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path, std::strin
         error = FileError(path, reason);
         return nullptr;
     }
-    std::unique_ptr<MidiSource> source(
-        new MidiSource(std::string(smf), lengthUs, std::move(synthesizer)));
+    std::unique_ptr<MidiSource> source(new MidiSource(std::string(smf), lengthUs, std::move(synthesizer)));
     if (!source->startPlayer()) {
         error = FileError(path, "the MIDI player cannot be started");
         return nullptr;

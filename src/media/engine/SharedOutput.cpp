@@ -67,9 +67,8 @@ SharedOutput* SharedOutput::Acquire(std::string& error) {
     }
     if (!outputs.current) {
         // Some systems have room for one device only: a device still being closed goes first.
-        outputs.changed.wait(guard, [&] {
-            return outputs.deleting == 0 && (outputs.closing.empty() || !outputs.closerStarted);
-        });
+        outputs.changed.wait(
+            guard, [&] { return outputs.deleting == 0 && (outputs.closing.empty() || !outputs.closerStarted); });
         if (!StartAudio(outputs, error)) return nullptr;
         outputs.current = Open(error);
         if (!outputs.current) return nullptr;
@@ -124,9 +123,9 @@ SharedOutput* SharedOutput::Open(std::string& error) {
     want.callback = &SharedOutput::Callback;
     want.userdata = output;
     // The samples are always floats, for mixing; SDL converts them if the system wants others.
-    output->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &output->have_,
-                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
-                                              SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    output->device_ = SDL_OpenAudioDevice(
+        nullptr, 0, &want, &output->have_,
+        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (output->device_ == 0) {
         error = std::string("No audio output is available (") + SDL_GetError() + ")";
         delete output;

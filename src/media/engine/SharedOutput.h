@@ -62,8 +62,8 @@ private:
     int uses_ = 0;  // under the owners' lock, like the time of the last release
     std::chrono::steady_clock::time_point lastUse_;
     std::array<std::atomic<AudioOutput*>, kOutputs> attached_{};
-    std::vector<float> scratch_;         // the callback's, one callback's worth
-    std::atomic<bool> busy_{false};      // a callback is under way
+    std::vector<float> scratch_;     // the callback's, one callback's worth
+    std::atomic<bool> busy_{false};  // a callback is under way
 };
 
 }  // namespace media

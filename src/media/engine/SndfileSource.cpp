@@ -31,18 +31,18 @@ std::unique_ptr<SndfileSource> SndfileSource::Open(const std::string& path, std:
     if (info.samplerate <= 0 || info.channels <= 0 || info.channels > kMaxChannels) {
         sf_close(file);
         ::close(fd);
-        error = FileError(path, "the sound has " + std::to_string(info.channels) +
-                                    " channels at " + std::to_string(info.samplerate) +
-                                    " Hz, which cannot be played");
+        error = FileError(path, "the sound has " + std::to_string(info.channels) + " channels at " +
+                                    std::to_string(info.samplerate) + " Hz, which cannot be played");
         return nullptr;
     }
-    return std::unique_ptr<SndfileSource>(
-        new SndfileSource(fd, file, info.samplerate, info.channels, info.frames));
+    return std::unique_ptr<SndfileSource>(new SndfileSource(fd, file, info.samplerate, info.channels, info.frames));
 }
 
-SndfileSource::SndfileSource(int fd, sf_private_tag* file, int rate, int channels,
-                             long long frames)
-    : fd_(fd), file_(file), rate_(rate), channels_(channels),
+SndfileSource::SndfileSource(int fd, sf_private_tag* file, int rate, int channels, long long frames)
+    : fd_(fd),
+      file_(file),
+      rate_(rate),
+      channels_(channels),
       lengthMs_(int(std::min<long long>(std::max(frames, 0LL) * 1000 / rate, INT_MAX))) {}
 
 SndfileSource::~SndfileSource() {

@@ -23,9 +23,7 @@ std::string LowerExtension(const std::string& path) {
     return ext.empty() ? ext : rtl::AsciiLowerCase(ext.substr(1));
 }
 
-bool Among(const auto& list, const std::string& ext) {
-    return std::find(list.begin(), list.end(), ext) != list.end();
-}
+bool Among(const auto& list, const std::string& ext) { return std::find(list.begin(), list.end(), ext) != list.end(); }
 
 }  // namespace
 

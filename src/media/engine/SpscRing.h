@@ -26,8 +26,8 @@ public:
 
     // Writer side.
     std::size_t writable() const {
-        return capacity() - std::size_t(written_.load(std::memory_order_relaxed) -
-                                        read_.load(std::memory_order_acquire));
+        return capacity() -
+               std::size_t(written_.load(std::memory_order_relaxed) - read_.load(std::memory_order_acquire));
     }
     std::size_t write(const std::uint8_t* from, std::size_t count) {
         count = std::min(count, writable());
@@ -39,8 +39,7 @@ public:
 
     // Reader side.
     std::size_t readable() const {
-        return std::size_t(written_.load(std::memory_order_acquire) -
-                           read_.load(std::memory_order_relaxed));
+        return std::size_t(written_.load(std::memory_order_acquire) - read_.load(std::memory_order_relaxed));
     }
     std::size_t read(std::uint8_t* to, std::size_t count) {
         count = std::min(count, readable());

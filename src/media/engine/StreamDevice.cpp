@@ -94,9 +94,7 @@ void StreamDevice::stop() {
     state_ = TMPModes::mpStopped;
 }
 
-TMPModes StreamDevice::mode() const {
-    return output_->drained() ? TMPModes::mpStopped : state_;
-}
+TMPModes StreamDevice::mode() const { return output_->drained() ? TMPModes::mpStopped : state_; }
 
 int StreamDevice::lengthMs() const { return source_->lengthMs(); }
 
