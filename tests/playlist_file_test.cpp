@@ -7,16 +7,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "rtl/InOutError.h"
 #include "rtl/TextReader.h"
 #include "support/CaseName.h"
 #include "support/PlaybackFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -245,6 +248,50 @@ TEST_F(PlaylistFile, LongLinesAreReadWhole) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{longPath, dir / "a"}));
 }
 
+// The peak resident memory of the process so far, in bytes.
+long PeakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+TEST_F(PlaylistFile, ALineThatNeverEndsIsSkippedWithoutHoldingItInMemory) {
+    // Half a gigabyte without a line end (a hole in the file, which takes no disk),
+    // then a line that names a file.
+    const std::string list = dir / "list.qpl";
+    const std::string a = dir.Write("a");
+    const std::string tail = "\n" + a + "\r\n";
+    constexpr off_t size = off_t(1) << 29;
+    const int fd = open(list.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size), ssize_t(tail.size()));
+    close(fd);
+    const long before = PeakMemory();
+
+    Load(list);
+
+    EXPECT_EQ(Texts(), std::vector<std::string>{a});
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_LT(PeakMemory() - before, 256L << 20) << "the line was held in memory";
+}
+
+// Lines up to the reader's limit are kept whole; a longer one reads as no line,
+// its CRs not counted, and the reading goes on after it.
+TEST(TextReaderLimit, KeepsLinesUpToTheLimitAndStepsOverLongerOnes) {
+    constexpr std::size_t limit = rtl::TTextReader::LineLimit;
+    const std::string atLimit(limit, 'x');
+    const std::string crs = std::string(limit - 1, 'y') + "\r\rz";
+    TempDir dir;
+    const std::string path = dir.Write("list.qpl", atLimit + "\r\n" + atLimit + "x\n" + crs + "\r\nend");
+    rtl::TTextReader reader(path);
+    std::vector<std::optional<std::string>> lines;
+    while (!reader.Eof()) lines.push_back(reader.ReadLine());
+    reader.Close();
+    const std::vector<std::optional<std::string>> expected{atLimit, std::nullopt, std::string(limit - 1, 'y') + "z",
+                                                           "end"};
+    EXPECT_EQ(lines, expected);
+}
+
 // Lines, a line end and a byte 26 that meet the edges of the blocks the file is read in.
 TEST_F(PlaylistFile, BlockEdgesSplitNothing) {
     constexpr std::size_t block = rtl::TTextReader::BlockSize;
@@ -272,15 +319,22 @@ TEST_F(PlaylistFile, ARelativePathIsTestedAgainstTheCurrentFolderAndKeptAsWritte
 
 struct LoadFailure {
     const char* what;
-    std::string path;  // in the temporary folder, which holds the folder sub
+    std::string path;  // in the temporary folder, which holds the folder sub, the named pipe
+                       // pipe, the socket socket and null, a link to a device
     const char* message;
 };
+
+void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.what; }
 
 class LoadFailures : public PlaylistFile, public ::testing::WithParamInterface<LoadFailure> {};
 
 TEST_P(LoadFailures, LeaveThePlaylistEmpty) {
     const LoadFailure& c = GetParam();
     dir.MakeDir("sub");
+    // Opening the pipe must not wait for a writer, which never comes.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mknod((dir / "socket").c_str(), S_IFSOCK | 0600, 0), 0);
+    fs::create_symlink("/dev/null", dir / "null");
     Fill({"a", "b"});
     Load(dir / c.path);
     ExpectError(c.message);
@@ -292,7 +346,10 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadFailures,
                                            LoadFailure{"missing folder", "gone/list.qpl", "Invalid filename."},
                                            LoadFailure{"name too long", std::string(300, 'n') + ".qpl",
                                                        "Invalid filename."},
-                                           LoadFailure{"a folder", "sub", "I/O error 21."}),
+                                           LoadFailure{"a folder", "sub", "I/O error 21."},
+                                           LoadFailure{"a named pipe", "pipe", "I/O error 6."},
+                                           LoadFailure{"a socket", "socket", "I/O error 6."},
+                                           LoadFailure{"a device", "null", "I/O error 6."}),
                          [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(PlaylistFile, RunningOutOfFileHandlesIsReported) {

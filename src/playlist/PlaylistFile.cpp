@@ -20,8 +20,9 @@ void TForm1::LoadButtonClick(TObject*) {
     l1->Clear();
     rtl::TTextReader file(OD2->FileName);
     while (!file.Eof()) {
-        const std::string line = file.ReadLine();
-        if (rtl::FileExists(line)) l1->SetChecked(l1->Add(line), true);
+        // A line too long to be kept is longer than any path, so it names no file.
+        const std::optional<std::string> line = file.ReadLine();
+        if (line && rtl::FileExists(*line)) l1->SetChecked(l1->Add(*line), true);
     }
     file.Close();
 }
