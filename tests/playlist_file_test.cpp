@@ -124,6 +124,99 @@ TEST_F(PlaylistFile, SavingThroughASymbolicLinkReplacesTheFileItPointsTo) {
     EXPECT_EQ(ReadFile(real), form->l1->Text(0) + "\r\n");
 }
 
+// A dangling link names the file to create; "@" stands for the temporary folder,
+// which holds the folder sub.
+struct DanglingLink {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it names; the first is saved to
+    const char* created;                                     // the file made, empty when none
+    const char* message;                                     // the box, empty when none
+};
+
+void PrintTo(const DanglingLink& c, std::ostream* os) { *os << c.what; }
+
+class DanglingLinks : public PlaylistFile, public ::testing::WithParamInterface<DanglingLink> {};
+
+TEST_P(DanglingLinks, CreateTheFileTheyNameAndStay) {
+    const DanglingLink& c = GetParam();
+    dir.MakeDir("sub");
+    for (const auto& [name, target] : c.links) {
+        const std::string expanded = target.starts_with('@') ? dir.path() + target.substr(1) : target;
+        fs::create_symlink(expanded, dir / name);
+    }
+    Fill({"missing:a"});
+    Save(dir / c.links.front().first);
+    if (*c.message) {
+        ExpectError(c.message);
+    } else {
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(ReadFile(dir / c.created), form->l1->Text(0) + "\r\n");
+    }
+    for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(dir / link.first)) << link.first;
+    // Nothing else is left behind.
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        files += entry.symlink_status().type() == fs::file_type::regular;
+    EXPECT_EQ(files, *c.created ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DanglingLinks,
+    ::testing::Values(
+        DanglingLink{"absolute", {{"link.qpl", "@/new.qpl"}}, "new.qpl", ""},
+        DanglingLink{"relative", {{"link.qpl", "new.qpl"}}, "new.qpl", ""},
+        DanglingLink{"into a folder", {{"link.qpl", "sub/new.qpl"}}, "sub/new.qpl", ""},
+        DanglingLink{"through a second link", {{"link.qpl", "next.qpl"}, {"next.qpl", "@/new.qpl"}}, "new.qpl", ""},
+        DanglingLink{"into a missing folder", {{"link.qpl", "gone/new.qpl"}}, "", "Invalid filename."},
+        DanglingLink{"a loop", {{"link.qpl", "next.qpl"}, {"next.qpl", "link.qpl"}}, "", "I/O error 40."}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+// Only a regular file is replaced: a device, a named pipe or a socket in the
+// target's place is refused with ENXIO and stays as it was.
+struct SpecialTarget {
+    const char* what;
+    mode_t type;
+};
+
+void PrintTo(const SpecialTarget& c, std::ostream* os) { *os << c.what; }
+
+class SpecialTargets : public PlaylistFile, public ::testing::WithParamInterface<SpecialTarget> {};
+
+TEST_P(SpecialTargets, AreRefusedAndKeptAsTheyAre) {
+    const SpecialTarget& c = GetParam();
+    const std::string target = dir / "target";
+    int reader = -1;
+    switch (c.type) {
+        case S_IFCHR:
+            if (geteuid() != 0) GTEST_SKIP() << "needs root to make a device node";
+            ASSERT_EQ(mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            break;
+        case S_IFIFO:
+            // With a reader at its other end, a pipe opens for writing.
+            ASSERT_EQ(mkfifo(target.c_str(), 0666), 0);
+            reader = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            break;
+        case S_IFSOCK:
+            ASSERT_EQ(mknod(target.c_str(), S_IFSOCK | 0666, 0), 0);
+            break;
+    }
+    Fill({"a"});
+    Save(target);
+    if (reader >= 0) close(reader);
+    ExpectError("I/O error 6.");
+    struct stat info;
+    ASSERT_EQ(lstat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"a", "target"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpecialTargets,
+                         ::testing::Values(SpecialTarget{"device node", S_IFCHR},
+                                           SpecialTarget{"named pipe with a reader", S_IFIFO},
+                                           SpecialTarget{"socket", S_IFSOCK}),
+                         [](const auto& info) { return CaseName(info.param.what); });
+
 struct SaveFailure {
     const char* what;
     const char* path;  // in the temporary folder, which holds the file "a" and the folder "sub"
