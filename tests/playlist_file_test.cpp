@@ -217,6 +217,36 @@ INSTANTIATE_TEST_SUITE_P(Table, SpecialTargets,
                                            SpecialTarget{"socket", S_IFSOCK}),
                          [](const auto& info) { return CaseName(info.param.what); });
 
+// The file format cannot hold a line end inside an entry: it would split the
+// entry, or lose its CR, at the next load.
+struct LineBreakCase {
+    const char* what;
+    std::string name;   // of the second entry, in the temporary folder
+    const char* shown;  // that name as the message shows it
+};
+
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.what; }
+
+class LineBreaks : public PlaylistFile, public ::testing::WithParamInterface<LineBreakCase> {};
+
+TEST_P(LineBreaks, InANameRefuseTheSaveAndKeepTheOldFile) {
+    const LineBreakCase& c = GetParam();
+    const std::string list = dir.Write("list.qpl", "old\r\n");
+    Fill({"a"});
+    form->l1->SetChecked(form->l1->Add(dir / c.name), true);
+    Save(list);
+    ExpectError("Entry 2, \"" + dir / c.shown +
+                "\", holds a line break, which a playlist file cannot hold; nothing was saved.");
+    EXPECT_EQ(ReadFile(list), "old\r\n");
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"a", "list.qpl"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineBreaks,
+                         ::testing::Values(LineBreakCase{"LF", "x\ny.mp3", "x\\ny.mp3"},
+                                           LineBreakCase{"CR", "x\ry.mp3", "x\\ry.mp3"},
+                                           LineBreakCase{"CR LF at the end", "x.mp3\r\n", "x.mp3\\r\\n"}),
+                         [](const auto& info) { return CaseName(info.param.what); });
+
 struct SaveFailure {
     const char* what;
     const char* path;  // in the temporary folder, which holds the file "a" and the folder "sub"
