@@ -66,22 +66,35 @@ std::string Absolute(const char* variable) {
     return value && value[0] == '/' ? value : "";
 }
 
-}  // namespace
-
-std::string Guard::Folder() {
-    std::string folder = Absolute("XDG_RUNTIME_DIR");
-    if (!folder.empty()) {
-        folder += "/quilby-mp3-player";
-    } else {
-        folder = Absolute("TMPDIR");
-        if (folder.empty()) folder = "/tmp";
-        folder += "/quilby-mp3-player-" + std::to_string(geteuid());
-    }
+// The folder, made when missing, when it is a folder (not a link) of this user's,
+// which is then closed to others; empty otherwise.
+std::string OwnFolder(const std::string& folder) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
     if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return {};
     return folder;
+}
+
+}  // namespace
+
+std::string Guard::Folder() {
+    if (const std::string runtime = Absolute("XDG_RUNTIME_DIR"); !runtime.empty())
+        return OwnFolder(runtime + "/quilby-mp3-player");
+    std::string temporary = Absolute("TMPDIR");
+    if (temporary.empty()) temporary = "/tmp";
+    const std::string folder = OwnFolder(temporary + "/quilby-mp3-player-" + std::to_string(geteuid()));
+    if (!folder.empty()) return folder;
+    // Anyone may take that name first in the shared temporary folder; no one but
+    // this user can make a folder in the user's own cache folder.
+    std::string cache = Absolute("XDG_CACHE_HOME");
+    if (cache.empty()) {
+        const std::string home = Absolute("HOME");
+        if (home.empty()) return {};
+        cache = home + "/.cache";
+    }
+    mkdir(cache.c_str(), 0700);
+    return OwnFolder(cache + "/quilby-mp3-player");
 }
 
 Guard::Outcome Guard::Start(const Message& message) {
