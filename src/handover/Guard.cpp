@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "handover/Peer.h"
+
 namespace handover {
 namespace {
 
@@ -76,6 +78,23 @@ std::string OwnFolder(const std::string& folder) {
     return folder;
 }
 
+enum class Peer { Ours, None, Foreign };
+
+// Connects fd to the socket at path when a copy of this user's listens there.
+// None: no copy listens (nothing there, a socket that its copy left behind, or
+// something other than a socket of this user's, which only takes the place);
+// Foreign: something answers that is not a copy of this user's, or the socket
+// cannot be reached.
+Peer ConnectToRunningCopy(int fd, const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Peer::None : Peer::Foreign;
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) return Peer::None;
+    const sockaddr_un address = Address(path);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return errno == ENOENT || errno == ECONNREFUSED ? Peer::None : Peer::Foreign;
+    return PeerIsThisUser(fd) ? Peer::Ours : Peer::Foreign;
+}
+
 }  // namespace
 
 std::string Guard::Folder() {
@@ -121,18 +140,24 @@ Guard::Outcome Guard::Start(const Message& message) {
     }
     SetTimeout(fd, SO_SNDTIMEO, kLockWaitMs);
     SetTimeout(fd, SO_RCVTIMEO, kAnswerWaitMs);
-    const sockaddr_un address = Address(socketPath_);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        // Copies queue on the running one's socket, not on the lock.
-        Stop();
-        const bool handed = HandOver(fd, EncodeFrame(message));
-        close(fd);
-        return handed ? Outcome::HandedOver : Outcome::Alone;
+    switch (ConnectToRunningCopy(fd, socketPath_)) {
+        case Peer::Ours: {
+            // Copies queue on the running one's socket, not on the lock.
+            Stop();
+            const bool handed = HandOver(fd, EncodeFrame(message));
+            close(fd);
+            return handed ? Outcome::HandedOver : Outcome::Alone;
+        }
+        case Peer::Foreign:
+            close(fd);
+            Stop();
+            return Outcome::Alone;
+        case Peer::None:
+            break;
     }
-    const int error = errno;
     close(fd);
-    // No socket, or one whose copy has died: this copy takes its place.
-    const bool first = (error == ENOENT || error == ECONNREFUSED) && Listen();
+    // This copy takes the place of whatever stands there.
+    const bool first = Listen();
     flock(lock_, LOCK_UN);
     if (!first) Stop();
     return first ? Outcome::First : Outcome::Alone;
