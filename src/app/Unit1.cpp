@@ -19,7 +19,6 @@ void SetFont(TFont* font, int height, TColor color, TFontStyles style) {
     font->SetHeight(height);
     font->SetColor(color);
     font->SetStyle(style);
-    font->SetCharset(DEFAULT_CHARSET);
 }
 
 }  // namespace

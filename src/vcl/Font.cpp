@@ -31,18 +31,11 @@ void TFont::SetColor(TColor color) {
     Changed();
 }
 
-void TFont::SetCharset(int charset) {
-    if (charset_ == charset) return;
-    charset_ = charset;
-    Changed();
-}
-
 void TFont::Assign(const TFont& other) {
     name_ = other.name_;
     height_ = other.height_;
     style_ = other.style_;
     color_ = other.color_;
-    charset_ = other.charset_;
     Changed();
 }
 
