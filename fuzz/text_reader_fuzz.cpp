@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     std::string bytes;
     if (data[0] != 255) {
-        const std::size_t padding = rtl::TTextReader::BlockSize - data[0];
+        const std::size_t padding = rtl::TTextReader::kBlockSize - data[0];
         bytes.assign(padding - 1, 'p');
         bytes += '\n';
     }

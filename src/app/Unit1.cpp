@@ -12,10 +12,8 @@ bool IsPaused = false;
 
 namespace {
 
-constexpr const char* FontName = "MS Sans Serif";
-
 void SetFont(TFont* font, int height, TColor color, TFontStyles style) {
-    font->SetName(FontName);
+    font->SetName(kDialogFont);
     font->SetHeight(height);
     font->SetColor(color);
     font->SetStyle(style);
@@ -45,8 +43,8 @@ TUrlText* TForm1::LinkLabel(const char* caption, Place place, Look look, Look hi
 }
 
 TUrlText* TForm1::CommandLabel(const char* caption, int left, int top, int width, int tabOrder) {
-    TUrlText* label =
-        LinkLabel(caption, {left, top, width, 17, tabOrder}, {11, clWhite, 0}, {11, clRed, fsUnderline}, "nil");
+    TUrlText* label = LinkLabel(caption, {left, top, width, 17, tabOrder}, {11, clWhite, 0}, {11, clRed, fsUnderline},
+                                TUrlText::kNoLink);
     label->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
         sa1MouseDown(sender, button, shift, x, y);
     };
@@ -57,7 +55,7 @@ TUrlText* TForm1::CommandLabel(const char* caption, int left, int top, int width
 }
 
 void TForm1::CreateComponents() {
-    SetCaption("Quilby MP3 Player");
+    SetCaption(kProgramTitle);
     SetBounds(207, 69, 465, 567);
     SetColor(clBlack);
     SetFont(Font(), 11, clWhite, 0);
@@ -138,8 +136,8 @@ void TForm1::CreateComponents() {
     sd1->FileName = "*.qpl";
     sd1->Filter = "Quilby Playlist files|*.qpl";
 
-    mail =
-        LinkLabel(web::FooterNotice, {8, 552, 137, 17, 14}, {11, clLime, 0}, {11, clRed, fsUnderline}, web::FooterMail);
+    mail = LinkLabel(web::kFooterNotice, {8, 552, 137, 17, 14}, {11, clLime, 0}, {11, clRed, fsUnderline},
+                     web::kFooterMail);
 
     SkipNextButton = CommandLabel("Skip Next ->", 216, 456, 62, 15);
     SkipNextButton->OnClick = [this](TObject* sender) { SkipNextButtonClick(sender); };
@@ -147,9 +145,9 @@ void TForm1::CreateComponents() {
     SkipPreviousButton->OnClick = [this](TObject* sender) { SkipPreviousButtonClick(sender); };
 
     UrlText1 = LinkLabel("Burn your DVD's to CD!", {328, 512, 115, 17, 17}, {11, clYellow, fsUnderline},
-                         {11, clRed, fsUnderline}, web::BurnLink);
+                         {11, clRed, fsUnderline}, web::kBurnLink);
     UrlText2 = LinkLabel("Download unlimited MP3's", {328, 528, 128, 17, 18}, {11, clAqua, fsUnderline},
-                         {11, clFuchsia, fsUnderline}, web::DownloadLink);
+                         {11, clFuchsia, fsUnderline}, web::kDownloadLink);
 
     Edit1 = Own<TEdit>(this);
     Edit1->SetBounds(8, 504, 113, 17);
@@ -157,8 +155,8 @@ void TForm1::CreateComponents() {
     Edit1->SetText("Music");
     Edit1->SetTabOrder(19);
 
-    UrlText3 =
-        LinkLabel("Search", {128, 504, 47, 20, 20}, {13, clSkyBlue, fsUnderline}, {13, clAqua, fsUnderline}, "nil");
+    UrlText3 = LinkLabel("Search", {128, 504, 47, 20, 20}, {13, clSkyBlue, fsUnderline}, {13, clAqua, fsUnderline},
+                         TUrlText::kNoLink);
     UrlText3->OnClick = [this](TObject* sender) { UrlText3Click(sender); };
 }
 

@@ -98,6 +98,9 @@ private:
     std::unique_ptr<media::TMediaPlayer> player_;
 };
 
+// The program's title: the application's, and the window's while nothing plays.
+inline constexpr const char* kProgramTitle = "Quilby MP3 Player";
+
 // The one main window, or nullptr while it does not exist.
 extern TForm1* Form1;
 // True while playback is paused.

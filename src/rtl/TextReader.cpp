@@ -10,7 +10,7 @@
 namespace rtl {
 
 TTextReader::TTextReader(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)), block_(BlockSize) {
+    : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)), block_(kBlockSize) {
     if (fd_ < 0) throw EInOutError(errno, path_);
 }
 

@@ -14,7 +14,7 @@ namespace rtl {
 
 class TTextReader {
 public:
-    static constexpr std::size_t BlockSize = 1 << 16;
+    static constexpr std::size_t kBlockSize = 1 << 16;
 
     // Opens the file for reading.
     explicit TTextReader(const std::string& path);

@@ -14,6 +14,10 @@ namespace vcl {
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
 
+// The old desktop's dialog font, every font's name until it is given another. It is not on
+// Linux desktops: a narrow sans face of similar metrics stands in for it.
+inline constexpr const char* kDialogFont = "MS Sans Serif";
+
 class TFont : public TObject {
 public:
     TFont();
