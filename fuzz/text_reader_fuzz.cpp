@@ -44,10 +44,10 @@ Lines LinesByTheRules(const std::string& bytes, std::size_t lineLimit) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    const std::size_t lineLimit = data[1] == 255 ? rtl::TTextReader::LineLimit : data[1];
+    const std::size_t lineLimit = data[1] == 255 ? rtl::TTextReader::kLineLimit : data[1];
     std::string bytes;
     if (data[0] != 255) {
-        const std::size_t padding = rtl::TTextReader::BlockSize - data[0];
+        const std::size_t padding = rtl::TTextReader::kBlockSize - data[0];
         bytes.assign(padding - 1, 'p');
         bytes += '\n';
     }

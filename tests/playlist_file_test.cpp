@@ -401,7 +401,7 @@ TEST_F(PlaylistFile, ALineThatNeverEndsIsSkippedWithoutHoldingItInMemory) {
 // Lines up to the reader's limit are kept whole; a longer one reads as no line,
 // its CRs not counted, and the reading goes on after it.
 TEST(TextReaderLimit, KeepsLinesUpToTheLimitAndStepsOverLongerOnes) {
-    constexpr std::size_t limit = rtl::TTextReader::LineLimit;
+    constexpr std::size_t limit = rtl::TTextReader::kLineLimit;
     const std::string atLimit(limit, 'x');
     const std::string crs = std::string(limit - 1, 'y') + "\r\rz";
     TempDir dir;
@@ -417,14 +417,14 @@ TEST(TextReaderLimit, KeepsLinesUpToTheLimitAndStepsOverLongerOnes) {
 
 // Lines, a line end and a byte 26 that meet the edges of the blocks the file is read in.
 TEST_F(PlaylistFile, BlockEdgesSplitNothing) {
-    constexpr std::size_t block = rtl::TTextReader::BlockSize;
+    constexpr std::size_t kBlock = rtl::TTextReader::kBlockSize;
     const std::string a = dir.Write("a"), b = dir.Write("b");
-    std::string content = std::string(block - 1, 'x') + "\r\n";  // CR ends the first block, LF starts the second
+    std::string content = std::string(kBlock - 1, 'x') + "\r\n";  // CR ends the first block, LF starts the second
     content += a + "\r\n";
-    content += std::string(2 * block - 3 - content.size() - 2, 'y') + "\r\n";
+    content += std::string(2 * kBlock - 3 - content.size() - 2, 'y') + "\r\n";
     content += b + "\r\n";  // stands across the second edge
-    content += std::string(3 * block - content.size() - 2, 'z') + "\r\n";
-    ASSERT_EQ(content.size(), 3 * block);
+    content += std::string(3 * kBlock - content.size() - 2, 'z') + "\r\n";
+    ASSERT_EQ(content.size(), 3 * kBlock);
     content += "\x1a" + a + "\r\n";  // the third block starts with byte 26
     Load(dir.Write("list.qpl", content));
     EXPECT_EQ(Texts(), (std::vector<std::string>{a, b}));

@@ -32,7 +32,7 @@ int OpenRegularFile(const std::string& path) {
 }  // namespace
 
 TTextReader::TTextReader(const std::string& path, std::size_t lineLimit)
-    : path_(path), lineLimit_(lineLimit), fd_(OpenRegularFile(path)), block_(BlockSize) {}
+    : path_(path), lineLimit_(lineLimit), fd_(OpenRegularFile(path)), block_(kBlockSize) {}
 
 TTextReader::~TTextReader() {
     if (fd_ >= 0) ::close(fd_);

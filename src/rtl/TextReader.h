@@ -18,13 +18,13 @@ namespace rtl {
 
 class TTextReader {
 public:
-    static constexpr std::size_t BlockSize = 1 << 16;
+    static constexpr std::size_t kBlockSize = 1 << 16;
     // Sixteen times the longest path the system takes, so every real path is kept whole.
-    static constexpr std::size_t LineLimit = 1 << 16;
+    static constexpr std::size_t kLineLimit = 1 << 16;
 
     // Opens the file for reading, without waiting on a named pipe or a device.
     // A folder fails with EISDIR, anything else that is not a regular file with ENXIO.
-    explicit TTextReader(const std::string& path, std::size_t lineLimit = LineLimit);
+    explicit TTextReader(const std::string& path, std::size_t lineLimit = kLineLimit);
     ~TTextReader();
     TTextReader(const TTextReader&) = delete;
     TTextReader& operator=(const TTextReader&) = delete;

@@ -13,14 +13,14 @@
 namespace rtl {
 namespace {
 
-constexpr std::size_t FlushSize = 1 << 16;
+constexpr std::size_t kFlushSize = 1 << 16;
 
 std::string RandomName() {
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
-    std::uniform_int_distribution<int> pick(0, sizeof Letters - 2);
+    std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
     std::string name = ".qpl-";
-    for (int i = 0; i < 8; ++i) name += Letters[pick(random)];
+    for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
     return name;
 }
 
@@ -73,7 +73,7 @@ TTextWriter::TTextWriter(const std::string& path) : target_(Resolve(path)) {
         [[maybe_unused]] const int owned = fchown(fd_, info.st_uid, info.st_gid);
         if (fchmod(fd_, info.st_mode & 07777) != 0) Fail(errno);
     }
-    buffer_.reserve(FlushSize);
+    buffer_.reserve(kFlushSize);
 }
 
 TTextWriter::~TTextWriter() { Discard(); }
@@ -81,7 +81,7 @@ TTextWriter::~TTextWriter() { Discard(); }
 void TTextWriter::WriteLine(const std::string& text) {
     buffer_ += text;
     buffer_ += "\r\n";
-    if (buffer_.size() >= FlushSize) Flush();
+    if (buffer_.size() >= kFlushSize) Flush();
 }
 
 void TTextWriter::Flush() {
