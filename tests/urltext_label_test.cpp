@@ -205,22 +205,40 @@ TEST_F(LinkLabels, PressReleasedOutsideRunsNothing) {
     EXPECT_EQ(otherRuns, 0);
 }
 
-TEST_F(LinkLabels, DisabledLabelKeepsItsHighlight) {
+TEST_F(LinkLabels, UnavailableLabelNeverKeepsAHighlight) {
     TUrlText* remove = form->RemoveButton;
-    Move(On(remove));
-    remove->SetEnabled(false);
-    Move(Nowhere);
-    EXPECT_TRUE(remove->Highlighted());
-    EXPECT_EQ(remove->Font()->Color(), clRed);
-    EXPECT_TRUE(Underlined(remove));
+    const vcl::TFont own = *remove->Font();
+    auto expectPlain = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(remove->Highlighted());
+        EXPECT_EQ(remove->Font()->Color(), own.Color());
+        EXPECT_EQ(remove->Font()->Style(), own.Style());
+    };
 
-    // The next enter saves the highlight font as the label's own, so it stays.
-    remove->SetEnabled(true);
+    // While a track plays Remove is unavailable: the pointer passing over it lights nothing.
+    form->hideremove();
     Move(On(remove));
+    expectPlain("over the unavailable label");
     Move(Nowhere);
-    EXPECT_FALSE(remove->Highlighted());
-    EXPECT_EQ(remove->Font()->Color(), clRed);
+    expectPlain("after the leave");
+
+    // Stop makes it available: enter and leave go on as before.
+    form->showremove();
+    Move(On(remove));
+    EXPECT_TRUE(remove->Highlighted());
+    Move(Nowhere);
+    expectPlain("after Stop, enter and leave");
+
+    // Made unavailable under the pointer (a track starts), then available
+    // again there (playback ends): the highlight goes and comes with it.
+    Move(On(remove));
+    form->hideremove();
+    expectPlain("made unavailable under the pointer");
+    form->showremove();
+    EXPECT_TRUE(remove->Highlighted());
     EXPECT_TRUE(Underlined(remove));
+    Move(Nowhere);
+    expectPlain("left once more");
 }
 
 // A label on a plain form, made without the main window's layout.

@@ -34,6 +34,8 @@ class Label : public QLabel {
 public:
     explicit Label(TStaticText* owner) : owner_(owner) {}
 
+    bool Over() const { return over_; }
+
 protected:
     // Enter and leave reach disabled labels as well. While a button pressed on
     // the label is held, Qt sends the label the pointer's moves instead of
@@ -107,6 +109,8 @@ void TStaticText::SetCaption(const std::string& caption) {
 void TStaticText::Click() {
     if (OnClick) OnClick(this);
 }
+
+bool TStaticText::MouseOver() const { return static_cast<const Label*>(Widget())->Over(); }
 
 void TStaticText::Repaint() { Widget()->repaint(); }
 void TStaticText::Invalidate() { Widget()->update(); }
