@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <map>
@@ -239,6 +243,50 @@ TEST_F(LinkLabels, UnavailableLabelNeverKeepsAHighlight) {
     EXPECT_TRUE(Underlined(remove));
     Move(Nowhere);
     expectPlain("left once more");
+}
+
+// A dialog that a command opens comes up over the window, and Qt takes the
+// pointer off the label then. These tests move the pointer itself, as a real
+// display reports it, so that the window is entered and left.
+class DialogCommands : public LinkLabels {
+protected:
+    void SetUp() override {
+        LinkLabels::SetUp();
+        vcl::SetFileDialogService(nullptr);  // the real dialogs
+    }
+    void Point(QPoint at) {
+        QCursor::setPos(form->Widget()->mapToGlobal(at));
+        vcl::Application->ProcessMessages();
+    }
+};
+
+TEST_F(DialogCommands, LabelStaysRedUntilTheDialogHasClosed) {
+    for (TUrlText* label : {form->OpenButton, form->LoadButton, form->SaveButton}) {
+        for (bool pointerLeaves : {false, true}) {
+            SCOPED_TRACE(label->Caption() + (pointerLeaves ? ", pointer taken off while open" : ""));
+            vcl::TColor whileOpen = 0;
+            bool underlinedWhileOpen = false;
+            QTimer::singleShot(50, [&] {
+                whileOpen = label->Font()->Color();
+                underlinedWhileOpen = Underlined(label);
+                if (pointerLeaves) Point(Nowhere);
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+                        dialog->reject();
+            });
+            Point(On(label));
+            Press(On(label));
+            Release(On(label));  // the command runs: its dialog opens and is cancelled
+            EXPECT_EQ(whileOpen, clRed);
+            EXPECT_TRUE(underlinedWhileOpen);
+            EXPECT_EQ(label->Font()->Color(), clWhite) << "the mouse-up follows the closed dialog";
+            EXPECT_EQ(Underlined(label), !pointerLeaves) << "underlined while the pointer is on it";
+
+            Point(Nowhere);
+            EXPECT_FALSE(label->Highlighted());
+            EXPECT_FALSE(Underlined(label));
+        }
+    }
 }
 
 // A label on a plain form, made without the main window's layout.

@@ -1,9 +1,12 @@
 #include "vcl/StaticText.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "vcl/Application.h"
 #include "vcl/Palette.h"
@@ -59,8 +62,13 @@ protected:
         if (owner_->OnMouseDown)
             Dispatch([&] { owner_->OnMouseDown(owner_, ButtonOf(event->button()), ShiftOf(event), at.x(), at.y()); });
     }
+    // The click and then the mouse-up event run at the release. What the pointer
+    // does meanwhile is told after both: a click that opens a modal dialog makes
+    // Qt send the label a leave as the dialog comes up, and the label is to keep
+    // what it shows until the dialog has closed and the mouse-up has run.
     void mouseReleaseEvent(QMouseEvent* event) override {
         const QPoint at = event->position().toPoint();
+        releasing_ = true;
         if (event->button() == Qt::LeftButton) {
             const bool click = leftPressed_ && rect().contains(at);
             leftPressed_ = false;
@@ -68,18 +76,28 @@ protected:
         }
         if (owner_->OnMouseUp)
             Dispatch([&] { owner_->OnMouseUp(owner_, ButtonOf(event->button()), ShiftOf(event), at.x(), at.y()); });
+        releasing_ = false;
+        // A leave told meanwhile may be the dialog's: where the pointer is now decides.
+        if (const auto told = std::exchange(toldMeanwhile_, std::nullopt)) Follow(*told || PointerOver());
     }
 
 private:
     void Follow(bool over) {
+        if (releasing_) {
+            toldMeanwhile_ = over;
+            return;
+        }
         if (over == over_) return;
         over_ = over;
         Dispatch([this, over] { over ? owner_->MouseEnter() : owner_->MouseLeave(); });
     }
+    bool PointerOver() const { return QApplication::widgetAt(QCursor::pos()) == this; }
 
     TStaticText* owner_;
     bool leftPressed_ = false;
     bool over_ = false;
+    bool releasing_ = false;
+    std::optional<bool> toldMeanwhile_;
 };
 
 }  // namespace
