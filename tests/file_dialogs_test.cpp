@@ -1,6 +1,6 @@
-// The real file dialogs as a user meets them: the names typed or pasted into
-// the name box whatever filter is shown, a typed pattern, and the filter that
-// stays when a typed name turns out to be a folder.
+// The real file dialogs as a user meets them: the names they show first, the
+// names typed or pasted into the name box whatever filter is shown, a typed
+// pattern, and the filter that stays when a typed name turns out to be a folder.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "support/FormFixture.h"
@@ -109,6 +110,33 @@ protected:
     QObject scope;  // what waits for a window ends with the test
 };
 
+TEST_F(FileDialogs, FirstNamesAndFilters) {
+    struct Case {
+        void (TForm1::*command)(vcl::TObject*);
+        QString title, name;
+        QStringList filters;
+    };
+    const Case cases[] = {
+        {&TForm1::OpenButtonClick,
+         "Open",
+         "*.mp3",
+         {"MP3 Music Files (*.mp3)", "Wave Files (*.wav)", "RMI files (*.rmi)", "Midi Music (*.mid)",
+          "All Music (*.mp3 *.wav *.rmi *.mid)"}},
+        {&TForm1::LoadButtonClick, "Load a playlist", "", {"Quilby Playlist files (*.qpl)"}},
+        {&TForm1::SaveButtonClick, "Save Playlist", "*.qpl", {"Quilby Playlist files (*.qpl)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        Run(c.command, [&](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), c.title);
+            EXPECT_EQ(NameBox(dialog)->text(), c.name);
+            EXPECT_EQ(AcceptButton(dialog)->isEnabled(), !c.name.isEmpty());
+            EXPECT_EQ(dialog.nameFilters(), c.filters);
+            EXPECT_EQ(FilterBox(dialog)->currentText(), c.filters.front());
+        });
+    }
+}
+
 TEST_F(FileDialogs, GetMusicTakesEveryExistingFileNamedWhateverTheFilter) {
     dir.Write("a.mp3");
     dir.Write("b.wav");
@@ -179,6 +207,16 @@ TEST_F(FileDialogs, TypedPatternListsTheFolderThroughIt) {
         EXPECT_EQ(FilterBox(dialog)->currentText(), "MP3 Music Files (*.mp3)");
     });
     EXPECT_TRUE(Texts().empty());
+
+    // The save dialog's first name is such a pattern: confirming it saves nothing.
+    dir.Write("old.qpl");
+    Run(&TForm1::SaveButtonClick, [&](QFileDialog& dialog) {
+        ShowFolder(dialog, {"old.qpl"});
+        EXPECT_EQ(NameBox(dialog)->text(), "*.qpl");
+        AcceptButton(dialog)->click();
+        EXPECT_TRUE(dialog.isVisible());
+    });
+    EXPECT_FALSE(std::filesystem::exists(dir / "*.qpl"));
 }
 
 TEST_F(FileDialogs, FolderNamedLikeAPlaylistKeepsTheFilter) {

@@ -68,8 +68,9 @@ public:
         setNameFilters(filters_);
         if (request.filterIndex >= 1 && request.filterIndex <= filters_.size())
             selectNameFilter(filters_[request.filterIndex - 1]);
+        // A first name such as "*.mp3" stands in the name box as it is.
         const QString name = Decode(request.fileName);
-        if (!name.isEmpty() && !name.contains('*')) selectFile(name);
+        if (!name.isEmpty()) selectFile(name);
 
         nameBox_ = findChild<QLineEdit*>("fileNameEdit");
         acceptButton_ = findChild<QDialogButtonBox*>("buttonBox")
