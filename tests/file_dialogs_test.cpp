@@ -126,7 +126,7 @@ TEST_F(FileDialogs, FirstNamesAndFilters) {
         {&TForm1::SaveButtonClick, "Save Playlist", "*.qpl", {"Quilby Playlist files (*.qpl)"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
+        SCOPED_TRACE(c.title.toStdString());
         Run(c.command, [&](QFileDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), c.title);
             EXPECT_EQ(NameBox(dialog)->text(), c.name);
