@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fontconfig
   libx11-dev xvfb xauth x11-utils
   clang libclang-rt-14-dev clang-format
+  dbus playerctl libglib2.0-bin
 )
 if [ "${QUILBY_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$QUILBY_EXTRA_PACKAGES"
