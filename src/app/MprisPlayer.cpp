@@ -5,12 +5,12 @@
 #include <QGuiApplication>
 #include <QUrl>
 #include <QWidget>
-#include <filesystem>
 
 #include "app/InstanceManager.h"
 #include "app/Unit1.h"
 #include "rtl/FilePath.h"
 #include "vcl/Application.h"
+#include "vcl/FileUrl.h"
 
 namespace mpris {
 namespace {
@@ -20,18 +20,6 @@ constexpr const char* PausedTitle = "Quilby MP3 Player: Paused:  ";
 const QString Playing = QStringLiteral("Playing");
 const QString Paused = QStringLiteral("Paused");
 const QString Stopped = QStringLiteral("Stopped");
-
-// The file's URI, every byte but the unreserved ones and "/" percent-encoded, so that
-// any byte path goes out exactly. A relative path is taken from the working folder.
-QString FileUri(const std::string& path) {
-    std::string absolute = path;
-    std::error_code error;
-    if (path.empty() || path.front() != '/')
-        if (const auto cwd = std::filesystem::current_path(error); !error)
-            absolute = (cwd / path).lexically_normal().string();
-    return QStringLiteral("file://") +
-           QString::fromLatin1(QByteArray(absolute.data(), qsizetype(absolute.size())).toPercentEncoding("/"));
-}
 
 }  // namespace
 
@@ -61,7 +49,7 @@ QVariantMap PlayerObject::Metadata() const {
         {QStringLiteral("mpris:trackid"),
          QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/quilby/MP3Player/Track/%1").arg(track_)))},
         {QStringLiteral("mpris:length"), qlonglong(form.Progress->Max()) * 1000},
-        {QStringLiteral("xesam:url"), FileUri(path)},
+        {QStringLiteral("xesam:url"), vcl::FileUrl(path)},
         {QStringLiteral("xesam:title"), QFile::decodeName(rtl::ExtractFileName(path).c_str())},
     };
 }
@@ -190,15 +178,12 @@ void PlayerAdaptor::SetPosition(const QDBusObjectPath&, qlonglong) {}
 
 // A local file is taken as a second start of the program with that file hands it over.
 void PlayerAdaptor::OpenUri(const QString& Uri, const QDBusMessage& call) {
-    const QUrl url(Uri, QUrl::StrictMode);
-    const QString host = url.host();
-    if (!url.isValid() || url.scheme() != QStringLiteral("file") || url.path().isEmpty() ||
-        !(host.isEmpty() || host == QStringLiteral("localhost"))) {
+    const std::string path = vcl::LocalFilePath(QUrl(Uri, QUrl::StrictMode));
+    if (path.empty()) {
         player_->Refuse(call, QDBusError::NotSupported, QStringLiteral("Only local files can be opened: ") + Uri);
         return;
     }
-    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    player_->Post([file = path.toStdString()] { InstanceManager::TakeFile(file); });
+    player_->Post([path] { InstanceManager::TakeFile(path); });
 }
 
 }  // namespace mpris
