@@ -80,6 +80,7 @@ void TForm1::CreateComponents() {
     l1->SetTabOrder(1);
     l1->OnClick = [this](TObject* sender) { l1Click(sender); };
     l1->OnClickCheck = [this](TObject* sender) { l1ClickCheck(sender); };
+    l1->OnDropFiles = [this](TObject* sender, const std::vector<std::string>& files) { l1DropFiles(sender, files); };
 
     usa1 = CommandLabel("Unselect All", 128, 408, 60, 2);
     usa1->OnClick = [this](TObject* sender) { usa1Click(sender); };
