@@ -4,6 +4,8 @@
 // path can be read.
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <chrono>
 #include <thread>
@@ -25,7 +27,12 @@ protected:
     void SetUp() override {
         FormFixture::SetUp();
         mpris = std::make_unique<TMpris>(*form);
-        ASSERT_TRUE(Pump([&] { return mpris->Connected(); }));
+        ASSERT_TRUE(Pump([] {
+            return QDBusConnection::sessionBus()
+                .interface()
+                ->isServiceRegistered("org.mpris.MediaPlayer2.quilby")
+                .value();
+        }));
     }
     void TearDown() override {
         mpris.reset();

@@ -30,5 +30,3 @@ TMpris::~TMpris() {
     bus.unregisterService(mpris::BusName);
     bus.unregisterObject(mpris::ObjectPath);
 }
-
-bool TMpris::Connected() const { return connection_->player != nullptr; }

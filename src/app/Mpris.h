@@ -16,9 +16,6 @@ public:
     TMpris(const TMpris&) = delete;
     TMpris& operator=(const TMpris&) = delete;
 
-    // True once the player is on the bus under its name.
-    bool Connected() const;
-
 private:
     struct Connection;
     std::unique_ptr<Connection> connection_;
