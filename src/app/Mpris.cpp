@@ -1,17 +1,36 @@
 #include "app/Mpris.h"
 
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
+#include <functional>
 
 #include "app/MprisPlayer.h"
+#include "app/Unit1.h"
 
-struct TMpris::Connection {
-    QObject pending;  // the start waiting in the event loop goes with it
+// Connecting waits for the bus's answers, a few milliseconds: it is done once the window
+// has been drawn for the first time, or after a second when it is not drawn at once.
+struct TMpris::Connection : QObject {
+    QWidget* window = nullptr;
+    std::function<void()> connect;
     std::unique_ptr<mpris::PlayerObject> player;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) Soon();
+        return false;
+    }
+
+    void Soon() {
+        if (!window) return;
+        window->removeEventFilter(this);
+        window = nullptr;
+        QTimer::singleShot(0, this, connect);
+    }
 };
 
 TMpris::TMpris(TForm1& form) : connection_(std::make_unique<Connection>()) {
-    // Connecting waits for the bus's answers: the window is shown first.
-    QTimer::singleShot(0, &connection_->pending, [this, &form] {
+    Connection* c = connection_.get();
+    c->connect = [c, &form] {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) return;
         auto player = std::make_unique<mpris::PlayerObject>(form, bus);
@@ -20,11 +39,15 @@ TMpris::TMpris(TForm1& form) : connection_(std::make_unique<Connection>()) {
             bus.unregisterObject(mpris::ObjectPath);
             return;
         }
-        connection_->player = std::move(player);
-    });
+        c->player = std::move(player);
+    };
+    c->window = form.Widget();
+    c->window->installEventFilter(c);
+    QTimer::singleShot(1000, c, [c] { c->Soon(); });
 }
 
 TMpris::~TMpris() {
+    if (connection_->window) connection_->window->removeEventFilter(connection_.get());
     if (!connection_->player) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterService(mpris::BusName);

@@ -1,9 +1,10 @@
 #pragma once
 // The player on the desktop's session bus as an MPRIS 2 media player, so that the
 // media keys, the desktop's sound menu and playerctl run the window's own commands
-// and see its playback state. The connection is made once the event loop runs, after
-// the window has appeared. Without a session bus, or when another program holds the
-// name, the player runs as before, without it, and says nothing.
+// and see its playback state. The connection is made once the window has been drawn,
+// so that it never holds up the window's first appearance. Without a session bus, or
+// when another program holds the name, the player runs as before, without it, and
+// says nothing.
 
 #include <memory>
 
