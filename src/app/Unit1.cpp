@@ -117,6 +117,7 @@ void TForm1::CreateComponents() {
     l1->SetTabOrder(1);
     l1->OnClick = [this](TObject* sender) { l1Click(sender); };
     l1->OnClickCheck = [this](TObject* sender) { l1ClickCheck(sender); };
+    l1->OnDropFiles = [this](TObject* sender, const std::vector<std::string>& files) { l1DropFiles(sender, files); };
 
     makeCommands(2);  // usa1, OpenButton
 

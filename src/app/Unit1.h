@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/UrlText.h"
 #include "media/MediaPlayer.h"
@@ -82,6 +83,9 @@ public:
     void UrlText3Click(TObject* Sender);
     void hideremove();
     void showremove();
+    // Files and folders dropped onto the playlist; a playlist file's existing entries appended.
+    void l1DropFiles(TObject* Sender, const std::vector<std::string>& Files);
+    void AppendPlaylist(const std::string& FileName);
 
 private:
     void CreateComponents();

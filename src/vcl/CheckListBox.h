@@ -4,8 +4,10 @@
 // OnClick fires only when the user makes an entry current (a click, the arrow
 // and paging keys, typing the first letters of an entry); OnClickCheck only
 // when the user toggles a tick (a click in the box, the space bar). Changes
-// the program makes fire neither.
+// the program makes fire neither. Files and folders dropped onto the list from
+// a file manager reach OnDropFiles as their local paths, in the order given.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ public:
 };
 
 class CheckListModel;
+
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 
 class TCheckListBox : public TControl {
 public:
@@ -43,10 +47,12 @@ public:
 
     TNotifyEvent OnClick;
     TNotifyEvent OnClickCheck;
+    TDropFilesEvent OnDropFiles;
 
     // Called by the view for the user's actions.
     void UserMadeCurrent();
     void UserToggled(int i);
+    void UserDropped(const std::vector<std::string>& files);
 
 private:
     void CheckIndex(int i) const;
