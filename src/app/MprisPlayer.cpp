@@ -15,8 +15,6 @@
 namespace mpris {
 namespace {
 
-constexpr const char* PlayingTitle = "Quilby MP3 Player: Playing:  ";
-constexpr const char* PausedTitle = "Quilby MP3 Player: Paused:  ";
 const QString Playing = QStringLiteral("Playing");
 const QString Paused = QStringLiteral("Paused");
 const QString Stopped = QStringLiteral("Stopped");
@@ -37,8 +35,8 @@ PlayerObject::PlayerObject(TForm1& form, const QDBusConnection& bus) : form(form
 
 QString PlayerObject::Status() const {
     const std::string title = form.Caption();
-    if (title.rfind(PlayingTitle, 0) == 0) return Playing;
-    if (title.rfind(PausedTitle, 0) == 0) return Paused;
+    if (title.rfind(kPlayingTitle, 0) == 0) return Playing;
+    if (title.rfind(kPausedTitle, 0) == 0) return Paused;
     return Stopped;
 }
 

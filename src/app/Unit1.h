@@ -106,6 +106,11 @@ private:
 
 // The program's title: the application's, and the window's while nothing plays.
 inline constexpr const char* kProgramTitle = "Quilby MP3 Player";
+// While a track is loaded the title names its state and file; the Skips look for the
+// playing mark in it.
+inline const std::string kPlayingMark = "Playing:";
+inline const std::string kPlayingTitle = std::string(kProgramTitle) + ": " + kPlayingMark + "  ";
+inline const std::string kPausedTitle = std::string(kProgramTitle) + ": Paused:  ";
 
 // The one main window, or nullptr while it does not exist.
 extern TForm1* Form1;

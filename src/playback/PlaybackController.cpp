@@ -7,16 +7,6 @@
 #include "app/Unit1.h"
 #include "rtl/FilePath.h"
 
-namespace {
-
-// While a track is loaded the title names its state and file; the Skips look for the
-// playing mark in it.
-const std::string kPlayingMark = "Playing:";
-const std::string kPlayingTitle = std::string(kProgramTitle) + ": " + kPlayingMark + "  ";
-const std::string kPausedTitle = std::string(kProgramTitle) + ": Paused:  ";
-
-}  // namespace
-
 void TForm1::ResetPause() {
     IsPaused = false;
     t2->SetEnabled(false);
