@@ -53,9 +53,10 @@ void WriteTone(const std::string& path, int millis) {
 // The engine's devices, with the time each open takes.
 class TimedFactory : public media::DeviceFactory {
 public:
-    std::unique_ptr<media::Device> open(const std::string& path, std::string& error) override {
+    std::unique_ptr<media::Device> open(const std::string& path, const media::OpenOptions& options,
+                                        std::string& error) override {
         const Clock::time_point start = Clock::now();
-        std::unique_ptr<media::Device> device = media::RealDeviceFactory().open(path, error);
+        std::unique_ptr<media::Device> device = media::RealDeviceFactory().open(path, options, error);
         opens.push_back({start, Clock::now()});
         return device;
     }

@@ -65,6 +65,7 @@ void TForm1::CreateComponents() {
 
     play1 = player_.get();
     play1->AutoRewind = false;
+    endWatch_ = std::make_unique<TFdWatch>(play1->EndNotice(), [this] { TrackEnded(); });
 
     open1 = Own<TOpenDialog>();
     open1->DefaultExt = "mp3";
@@ -80,6 +81,10 @@ void TForm1::CreateComponents() {
     l1->SetTabOrder(1);
     l1->OnClick = [this](TObject* sender) { l1Click(sender); };
     l1->OnClickCheck = [this](TObject* sender) { l1ClickCheck(sender); };
+    // What comes next may change with the list: a track chained for it must not be heard.
+    l1->OnChange = [this] {
+        if (!advancing_) play1->CancelNext();
+    };
 
     usa1 = CommandLabel("Unselect All", 128, 408, 60, 2);
     usa1->OnClick = [this](TObject* sender) { usa1Click(sender); };

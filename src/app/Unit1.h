@@ -11,6 +11,7 @@
 #include "vcl/CheckListBox.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Edit.h"
+#include "vcl/FdWatch.h"
 #include "vcl/Form.h"
 #include "vcl/ProgressBar.h"
 #include "vcl/Timer.h"
@@ -81,6 +82,12 @@ public:
     void hideremove();
     void showremove();
 
+    // Gapless playback, beside the commands: near the end of a track the entry that the
+    // end-of-track advance will choose is opened ahead, chained after the playing one.
+    int PeekNext();      // the entry selectnext would choose, found without changing anything; -1: none
+    void PrepareNext();  // chains that entry when the playing track is near its end
+    void TrackEnded();   // the player's end notice: the monitor's tick runs at once
+
 private:
     void CreateComponents();
     struct Place {
@@ -96,6 +103,8 @@ private:
     // A command label: white, red and underlined under the pointer, no target, press feedback.
     TUrlText* CommandLabel(const char* caption, int left, int top, int width, int tabOrder);
     std::unique_ptr<media::TMediaPlayer> player_;
+    std::unique_ptr<vcl::TFdWatch> endWatch_;
+    bool advancing_ = false;  // an end-of-track advance is under way: it adopts the chained track
 };
 
 // The one main window, or nullptr while it does not exist.

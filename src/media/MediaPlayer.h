@@ -41,10 +41,31 @@ public:
     TMPModes Mode();
     bool IsOpen() const { return device_ != nullptr; }
 
+    // Gapless playback. OpenNext opens `path` chained after the open device: it starts sounding
+    // by itself at the frame after the open track's last one. The next Open of that same path
+    // adopts it, already sounding, instead of opening the file again; an Open of another path,
+    // or CancelNext, closes it first, so that it is never heard. Close keeps it. OpenNext
+    // raises nothing: when the file cannot be opened, the Open at the end reports it. The path
+    // is kept (NextFileName) until the next Open or CancelNext, so that a failed one is not
+    // tried again.
+    void OpenNext(const std::string& path);
+    void CancelNext();
+    const std::string& NextFileName() const { return nextFileName_; }
+
+    // An eventfd, readable once a device of this player has handed its last frame to the
+    // output; TakeEndNotice empties it and tells whether it was. Media threads write it; the
+    // owner's event loop watches it.
+    int EndNotice() const { return endNotice_; }
+    bool TakeEndNotice();
+
 private:
     void RequireDevice() const;
+    DeviceFactory& Factory();
     DeviceFactory* factory_ = nullptr;
     std::unique_ptr<Device> device_;
+    std::unique_ptr<Device> next_;
+    std::string nextFileName_;
+    int endNotice_;
 };
 
 }  // namespace media

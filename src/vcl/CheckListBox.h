@@ -4,8 +4,11 @@
 // OnClick fires only when the user makes an entry current (a click, the arrow
 // and paging keys, typing the first letters of an entry); OnClickCheck only
 // when the user toggles a tick (a click in the box, the space bar). Changes
-// the program makes fire neither.
+// the program makes fire neither. OnChange is told of every change of the
+// entries, their ticks or the current entry, whoever makes it, before OnClick
+// and OnClickCheck; it is called directly and must not raise.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +46,7 @@ public:
 
     TNotifyEvent OnClick;
     TNotifyEvent OnClickCheck;
+    std::function<void()> OnChange;
 
     // Called by the view for the user's actions.
     void UserMadeCurrent();
@@ -50,6 +54,7 @@ public:
 
 private:
     void CheckIndex(int i) const;
+    void Changed();
     CheckListModel* model_;
     TFont font_;
 };

@@ -153,16 +153,50 @@ bool SharedOutput::attach(AudioOutput& output) {
 }
 
 void SharedOutput::release(AudioOutput& output) {
-    for (std::atomic<AudioOutput*>& slot : attached_) {
-        AudioOutput* attached = &output;
-        if (slot.compare_exchange_strong(attached, nullptr)) break;
+    AudioOutput* next = output.next_.load();
+    if (AudioOutput* previous = output.previous_) {
+        // Chained and not yet in the mix: what was chained after it moves up.
+        previous->next_.store(next);
+        if (next) next->previous_ = previous;
+    } else {
+        // In the mix: the output chained after it, if any, takes its place.
+        for (std::atomic<AudioOutput*>& slot : attached_) {
+            AudioOutput* attached = &output;
+            if (slot.compare_exchange_strong(attached, next)) break;
+        }
+        if (next) next->previous_ = nullptr;
     }
+    output.next_.store(nullptr);
+    output.previous_ = nullptr;
     waitForCallback();
+    if (offline_) return;
     Outputs& outputs = TheOutputs();
     std::lock_guard<std::mutex> guard(outputs.lock);
     if (--uses_ == 0) {
         lastUse_ = Clock::now();
         outputs.changed.notify_all();
+    }
+}
+
+void SharedOutput::chain(AudioOutput& after, AudioOutput& next) {
+    next.previous_ = &after;
+    after.next_.store(&next);
+}
+
+std::unique_ptr<SharedOutput> SharedOutput::Offline(int rate) {
+    std::unique_ptr<SharedOutput> output(new SharedOutput);
+    output->offline_ = true;
+    output->have_.freq = rate;
+    output->have_.channels = 2;
+    output->have_.format = AUDIO_F32SYS;
+    output->scratch_.resize(std::size_t(kCallbackFrames) * 2);
+    return output;
+}
+
+void SharedOutput::render(float* out, std::size_t frames) {
+    const std::size_t samples = frames * std::size_t(channels());
+    for (std::size_t at = 0; at < samples; at += scratch_.size()) {
+        mix(out + at, std::min(scratch_.size(), samples - at));
     }
 }
 
@@ -175,6 +209,18 @@ void SDLCALL SharedOutput::Callback(void* self, Uint8* out, int length) {
 }
 
 // Runs on SDL's audio thread: no locks, no allocation, no files, no waiting.
+std::size_t SharedOutput::takeChained(AudioOutput& output, float* to, std::size_t samples) {
+    std::size_t taken = output.take(to, samples);
+    if (taken < samples && output.drained()) {
+        if (AudioOutput* next = output.next_.load()) {
+            next->start();
+            taken += next->take(to + taken, samples - taken);
+        }
+    }
+    return taken;
+}
+
+// Runs on SDL's audio thread: no locks, no allocation, no files, no waiting.
 void SharedOutput::mix(float* out, std::size_t samples) {
     // Marked busy before any output is looked at: an owner that detaches or halts an output and
     // then finds no callback busy (both sequentially consistent) knows that none still uses it.
@@ -184,7 +230,7 @@ void SharedOutput::mix(float* out, std::size_t samples) {
         AudioOutput* output = slot.load();
         if (!output) continue;
         if (!filled) {
-            const std::size_t taken = output->take(out, samples);
+            const std::size_t taken = takeChained(*output, out, samples);
             if (taken == 0) continue;
             std::fill(out + taken, out + samples, 0.0f);
             filled = true;
@@ -192,7 +238,7 @@ void SharedOutput::mix(float* out, std::size_t samples) {
         }
         for (std::size_t at = 0; at < samples;) {
             const std::size_t wanted = std::min(samples - at, scratch_.size());
-            const std::size_t taken = output->take(scratch_.data(), wanted);
+            const std::size_t taken = takeChained(*output, scratch_.data(), wanted);
             for (std::size_t i = 0; i < taken; ++i) out[at + i] += scratch_[i];
             if (taken < wanted) break;
             at += taken;

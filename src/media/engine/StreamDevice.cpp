@@ -20,8 +20,9 @@ constexpr std::chrono::milliseconds kRest(100);
 
 }  // namespace
 
-std::unique_ptr<StreamDevice> StreamDevice::Open(std::unique_ptr<Source> source, std::string& error) {
-    std::unique_ptr<AudioOutput> output = AudioOutput::Open(source->rate(), source->channels(), error);
+std::unique_ptr<StreamDevice> StreamDevice::Open(std::unique_ptr<Source> source, const AudioOutput::Place& place,
+                                                 std::string& error) {
+    std::unique_ptr<AudioOutput> output = AudioOutput::Open(source->rate(), source->channels(), place, error);
     if (!output) return nullptr;
     try {
         return std::unique_ptr<StreamDevice>(new StreamDevice(std::move(source), std::move(output)));
