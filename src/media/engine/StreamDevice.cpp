@@ -17,6 +17,9 @@ constexpr long kDecodeFrames = 4096;
 // How long the decoding thread rests when the ring is full: a fifth of what the ring holds,
 // so that it never runs low, and few wake-ups a second.
 constexpr std::chrono::milliseconds kRest(100);
+// Decoded before the device is handed out, so that the first period has sound even when the
+// decoding thread is slow to get a core: about 190 ms at 44.1 kHz, a few milliseconds of work.
+constexpr int kFirstFeeds = 2;
 
 }  // namespace
 
@@ -35,8 +38,11 @@ std::unique_ptr<StreamDevice> StreamDevice::Open(std::unique_ptr<Source> source,
 StreamDevice::StreamDevice(std::unique_ptr<Source> source, std::unique_ptr<AudioOutput> output)
     : source_(std::move(source)),
       output_(std::move(output)),
-      decoded_(std::size_t(kDecodeFrames) * source_->channels()),
-      thread_([this] { decode(); }) {}
+      decoded_(std::size_t(kDecodeFrames) * source_->channels()) {
+    for (int i = 0; i < kFirstFeeds; ++i) feed();
+    output_->pump();
+    thread_ = std::thread([this] { decode(); });
+}
 
 StreamDevice::~StreamDevice() {
     {
