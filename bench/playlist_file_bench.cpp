@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int Entries = 100000;
+constexpr int kEntries = 100000;
 
 // A folder of 100,000 small files and a playlist file naming each of them.
 struct Library {
@@ -32,7 +32,7 @@ struct Library {
         std::string pattern = (std::filesystem::temp_directory_path() / "quilby-bench-list-XXXXXX").string();
         dir = mkdtemp(pattern.data());
         std::string content;
-        for (int i = 0; i < Entries; ++i) {
+        for (int i = 0; i < kEntries; ++i) {
             paths.push_back(
                 (dir / ("Artist " + std::to_string(i % 97) + " - Track " + std::to_string(i) + ".mp3")).string());
             close(open(paths.back().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
@@ -78,7 +78,7 @@ void Load(benchmark::State& state) {
         state.ResumeTiming();
         form.LoadButtonClick(&form);
     }
-    if (form.l1->Count() != Entries) state.SkipWithError("not every entry was loaded");
+    if (form.l1->Count() != kEntries) state.SkipWithError("not every entry was loaded");
     vcl::SetFileDialogService(nullptr);
 }
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);

@@ -23,8 +23,8 @@ int HexValue(char c) {
 
 // The characters that an address carries as they are (RFC 3986).
 bool Unreserved(char c) {
-    constexpr std::string_view Set = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
-    return c != 0 && Set.find(c) != std::string_view::npos;
+    constexpr std::string_view kSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+    return c != 0 && kSet.find(c) != std::string_view::npos;
 }
 
 }  // namespace
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string address = web::SearchAddress(text);
     const std::string fixed =
-        std::string(web::SearchBase) + web::SearchPath + "?aff=" + std::to_string(web::AffiliateNumber) + "&q=";
+        std::string(web::kSearchBase) + web::kSearchPath + "?aff=" + std::to_string(web::kAffiliateNumber) + "&q=";
     FUZZ_CHECK(address.compare(0, fixed.size(), fixed) == 0);
-    FUZZ_CHECK(address.size() <= web::MaxAddressLength);
+    FUZZ_CHECK(address.size() <= web::kMaxAddressLength);
 
     std::string query;
     std::size_t escaped = 0;  // bytes of the text that took an escape
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t next = 0, end = query.size();
         do next += Unreserved(text[end]) ? 1 : 3;
         while (++end < text.size() && Continuation(text[end]));
-        FUZZ_CHECK(address.size() + next > web::MaxAddressLength);
+        FUZZ_CHECK(address.size() + next > web::kMaxAddressLength);
     }
     return 0;
 }

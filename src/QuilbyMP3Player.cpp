@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         vcl::TApplication application(argc, argv);
-        application.Title = "Quilby MP3 Player";
+        application.Title = kProgramTitle;
         TForm1 form;
         application.MainForm = &form;
         InstanceManager::Listen();

@@ -64,11 +64,14 @@ enum class Before {
     AFile,
 };
 
+// "@" stands for the test's folder, which is also the temporary folder.
 struct FolderCase {
     const char* name;
-    std::optional<std::string> runtimeDir;  // "@" stands for the test's folder
-    Before before;                          // what stands at the folder's place first
-    std::optional<std::string> used;        // the folder used, or none
+    std::optional<std::string> runtimeDir;
+    Before before;                    // what stands at the folder's place under the temporary folder first
+    std::optional<std::string> used;  // the folder used, or none
+    std::optional<std::string> home = "@/home";
+    std::optional<std::string> cacheHome = std::nullopt;
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
@@ -110,32 +113,45 @@ TEST_P(Folders, AreUsedOnlyWhenTheyAreTheUsersOwn) {
             dir.Write(kOwnName);
             break;
     }
-    EnvVar runtime("XDG_RUNTIME_DIR", c.runtimeDir ? std::optional(Expand(*c.runtimeDir)) : std::nullopt);
+    const auto expand = [&](const std::optional<std::string>& text) {
+        return text ? std::optional(Expand(*text)) : text;
+    };
+    EnvVar runtime("XDG_RUNTIME_DIR", expand(c.runtimeDir));
     EnvVar temporary("TMPDIR", dir.path());
+    EnvVar home("HOME", expand(c.home));
+    EnvVar cacheHome("XDG_CACHE_HOME", expand(c.cacheHome));
+    if (c.home) fs::create_directories(Expand(*c.home));
     if (c.runtimeDir && c.runtimeDir->front() == '@') fs::create_directories(Expand(*c.runtimeDir));
 
     EXPECT_TRUE(StartFirst());
 
+    const std::string folder = c.used ? Expand(*c.used) : "";
     if (c.used) {
-        const std::string folder = Expand(*c.used);
         EXPECT_EQ(Mode(folder), S_IFDIR | 0700);
         EXPECT_EQ(Mode(folder + "/socket"), S_IFSOCK | 0600);
-    } else {
-        EXPECT_FALSE(fs::exists(place + "/socket"));
-        EXPECT_FALSE(fs::exists(elsewhere + "/socket"));
     }
+    if (folder != place) {
+        EXPECT_FALSE(fs::exists(place + "/socket"));
+    }
+    EXPECT_FALSE(fs::exists(elsewhere + "/socket"));
     InstanceManager::Finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Folders,
-    ::testing::Values(FolderCase{"RuntimeFolder", "@/run", Before::Nothing, "@/run/quilby-mp3-player"},
-                      FolderCase{"NoRuntimeFolder", std::nullopt, Before::Nothing, "@/" + kOwnName},
-                      FolderCase{"RelativeRuntimeFolder", "run", Before::Nothing, "@/" + kOwnName},
-                      FolderCase{"OursButOpenToAll", std::nullopt, Before::OursOpenToAll, "@/" + kOwnName},
-                      FolderCase{"OwnedByAnotherUser", std::nullopt, Before::OwnedByNobody, std::nullopt},
-                      FolderCase{"SymlinkInItsPlace", std::nullopt, Before::SymlinkToOurs, std::nullopt},
-                      FolderCase{"FileInItsPlace", std::nullopt, Before::AFile, std::nullopt}),
+    ::testing::Values(
+        FolderCase{"RuntimeFolder", "@/run", Before::Nothing, "@/run/quilby-mp3-player"},
+        FolderCase{"NoRuntimeFolder", std::nullopt, Before::Nothing, "@/" + kOwnName},
+        FolderCase{"RelativeRuntimeFolder", "run", Before::Nothing, "@/" + kOwnName},
+        FolderCase{"OursButOpenToAll", std::nullopt, Before::OursOpenToAll, "@/" + kOwnName},
+        // Another user, or a link or file that anyone may put there, has taken the name
+        // under the shared temporary folder: no one else can take it in the user's cache.
+        FolderCase{"OwnedByAnotherUser", std::nullopt, Before::OwnedByNobody, "@/home/.cache/quilby-mp3-player"},
+        FolderCase{"SymlinkInItsPlace", std::nullopt, Before::SymlinkToOurs, "@/home/.cache/quilby-mp3-player"},
+        FolderCase{"FileInItsPlace", std::nullopt, Before::AFile, "@/home/.cache/quilby-mp3-player"},
+        FolderCase{"TakenAndANamedCacheFolder", std::nullopt, Before::AFile, "@/cache/quilby-mp3-player", "@/home",
+                   "@/cache"},
+        FolderCase{"TakenAndNoHome", std::nullopt, Before::AFile, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FolderEnd, RemovesItsOwnSocketButNotOneAnotherCopyPutInItsPlace) {

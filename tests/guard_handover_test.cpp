@@ -448,6 +448,115 @@ TEST_F(HandOver, AnotherUserIsRefusedEvenWhenTheFolderLetsItIn) {
     EXPECT_TRUE(form->Minimized());
 }
 
+// A listening socket at path, made by the test, that stands in for whatever
+// may be put where the running copy's socket belongs.
+int ListenAt(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(fd, 4), 0);
+    return fd;
+}
+
+// What stands in the socket's place before a second start: only a socket of
+// this user's is ever sent to; anything else is replaced, and the new copy
+// becomes the running one.
+enum class Planted {
+    LinkToAListener,       // a symbolic link to a socket that listens elsewhere
+    AnotherUsersListener,  // a listening socket that belongs to another user
+};
+
+struct PlantCase {
+    const char* name;
+    Planted planted;
+};
+
+void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedSockets : public HandOver, public ::testing::WithParamInterface<PlantCase> {};
+
+TEST_P(PlantedSockets, AreReplacedAndNeverSentTo) {
+    const PlantCase& c = GetParam();
+    std::filesystem::create_directories(Folder());
+    int impostor = -1;
+    switch (c.planted) {
+        case Planted::LinkToAListener:
+            impostor = ListenAt(dir / "impostor");
+            ASSERT_EQ(symlink((dir / "impostor").c_str(), SocketPath().c_str()), 0);
+            break;
+        case Planted::AnotherUsersListener: {
+            if (geteuid() != 0) GTEST_SKIP() << "needs root to give a socket away";
+            const passwd* nobody = getpwnam("nobody");
+            ASSERT_NE(nobody, nullptr);
+            impostor = ListenAt(SocketPath());
+            ASSERT_EQ(chown(SocketPath().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            break;
+        }
+    }
+
+    const pid_t copy = StartCopy(ProgramPath(), {dir / "secret.mp3"});
+    const bool replaced = PumpUntil([&] {
+        struct stat st {};
+        return lstat(SocketPath().c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == geteuid() &&
+               FlockFree(Folder() + "/lock");
+    });
+    const int connection = accept4(impostor, nullptr, nullptr, SOCK_CLOEXEC);
+    close(impostor);
+
+    const int status = WaitFor({copy}, 1s)[0];
+    if (status == -1) leftovers.push_back(copy);
+
+    EXPECT_TRUE(replaced) << "the new copy did not take the socket's place";
+    EXPECT_LT(connection, 0) << "the new copy connected to what stood there";
+    EXPECT_EQ(status, -1) << "the new copy ended instead of running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlantedSockets,
+                         ::testing::Values(PlantCase{"LinkToAListener", Planted::LinkToAListener},
+                                           PlantCase{"AnotherUsersListener", Planted::AnotherUsersListener}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HandOver, ASocketOfOursWithAnotherUserListeningIsNotSentTo) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    std::filesystem::create_directories(Folder());
+    const std::string path = SocketPath();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+
+    // The socket is made as this user, so it is ours; the listening is done as
+    // nobody, which is who a connecting copy finds behind it.
+    Gate bound;
+    const pid_t impostor = fork();
+    if (impostor == 0) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
+        if (listen(fd, 4) != 0) _exit(3);
+        bound.Open();
+        const int connection = accept(fd, nullptr, nullptr);
+        char byte;
+        // 1: something was sent to it.
+        _exit(connection >= 0 && recv(connection, &byte, 1, 0) > 0 ? 1 : 0);
+    }
+    bound.Wait();
+
+    const pid_t copy = StartCopy(ProgramPath(), {dir / "secret.mp3"});
+    const int status = WaitFor({impostor})[0];
+    if (status == -1) leftovers.push_back(impostor);
+    const int copyStatus = WaitFor({copy}, 1s)[0];
+    if (copyStatus == -1) leftovers.push_back(copy);
+
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the copy sent its message, 3: the stand-in could not start";
+    EXPECT_EQ(copyStatus, -1) << "the new copy ended instead of running on its own";
+    EXPECT_TRUE(form->Minimized());
+}
+
 TEST_F(HandOver, WithoutAMainWindowAHandOverIsDroppedUnanswered) {
     BecomeFirst();
     FormFixture::TearDown();

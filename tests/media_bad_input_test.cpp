@@ -77,6 +77,29 @@ TEST_F(BadInput, OpenRefusesWithAClearText) {
     }
 }
 
+// Far from the rates sound is recorded at, converting to the output's rate would
+// take work without bound, so such sound is refused at Open.
+TEST_F(BadInput, RatesOutsideOneThousandTo768000HzAreRefused) {
+    struct Case {
+        int rate;
+        bool opens;
+    };
+    const Case cases[] = {{1, false}, {8, false}, {999, false}, {1000, true}, {768000, true}, {768001, false}};
+    for (const Case& c : cases) {
+        // A few frames at any rate.
+        const std::string path = fixtures::WriteWav(dir / (std::to_string(c.rate) + ".wav"), 5000000 / c.rate, c.rate);
+        const std::string error = OpenError(player, path);
+        if (c.opens) {
+            EXPECT_EQ(error, "(opened)") << c.rate;
+            player.Close();
+        } else {
+            EXPECT_EQ(error, "Cannot open \"" + path + "\": the sound's rate of " + std::to_string(c.rate) +
+                                 " Hz is outside the 1,000 to 768,000 Hz that can be played");
+            EXPECT_FALSE(player.IsOpen());
+        }
+    }
+}
+
 TEST_F(BadInput, UnreadableFileIsRefused) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     const std::string path = fixtures::WriteWav(dir / "locked.wav", 200);

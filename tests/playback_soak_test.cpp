@@ -63,8 +63,8 @@ std::string Join(const std::multiset<std::string>& texts) {
 
 class Soak : public FormFixture {
 protected:
-    static constexpr int Advances = 500;
-    static constexpr int WarmUp = 20;
+    static constexpr int kAdvances = 500;
+    static constexpr int kWarmUp = 20;
 
     void SetUp() override {
         FormFixture::SetUp();
@@ -149,13 +149,13 @@ protected:
 TEST_F(Soak, FiveHundredAdvancesLeaveNothingBehind) {
     Click(form->PlayButton);
     ASSERT_TRUE(Playing());
-    Advance(WarmUp);
+    Advance(kWarmUp);
     const Holdings before = StopAndSettle();
     const long residentBefore = ResidentKiB();
 
     Click(form->PlayButton);
     long residentMost = residentBefore;
-    for (int done = 0; done < Advances; done += 50) {
+    for (int done = 0; done < kAdvances; done += 50) {
         Advance(50);
         residentMost = std::max(residentMost, ResidentKiB());
     }
@@ -167,11 +167,11 @@ TEST_F(Soak, FiveHundredAdvancesLeaveNothingBehind) {
     EXPECT_TRUE(left.empty()) << "files left open:" << Join(left);
     EXPECT_TRUE(gone.empty()) << "files closed that were open before:" << Join(gone);
     EXPECT_EQ(after.threads, before.threads);
-    EXPECT_GE(reports, std::size_t(Advances / 8)) << "the unplayable file comes round once in every eight advances";
+    EXPECT_GE(reports, std::size_t(kAdvances / 8)) << "the unplayable file comes round once in every eight advances";
     EXPECT_EQ(boxes.boxes.size(), reports) << "every report is for the unplayable file";
 #if !defined(__SANITIZE_ADDRESS__)
     // (AddressSanitizer holds freed memory back on purpose; it finds leaks itself.)
-    EXPECT_LE(residentMost - residentBefore, 5 * 1024) << "KiB grown over " << Advances << " advances";
+    EXPECT_LE(residentMost - residentBefore, 5 * 1024) << "KiB grown over " << kAdvances << " advances";
 #endif
     RecordProperty("resident_growth_kib", std::to_string(residentMost - residentBefore));
 }

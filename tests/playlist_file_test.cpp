@@ -7,16 +7,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "rtl/InOutError.h"
 #include "rtl/TextReader.h"
 #include "support/CaseName.h"
 #include "support/PlaybackFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -120,6 +123,129 @@ TEST_F(PlaylistFile, SavingThroughASymbolicLinkReplacesTheFileItPointsTo) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadFile(real), form->l1->Text(0) + "\r\n");
 }
+
+// A dangling link names the file to create; "@" stands for the temporary folder,
+// which holds the folder sub.
+struct DanglingLink {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it names; the first is saved to
+    const char* created;                                     // the file made, empty when none
+    const char* message;                                     // the box, empty when none
+};
+
+void PrintTo(const DanglingLink& c, std::ostream* os) { *os << c.what; }
+
+class DanglingLinks : public PlaylistFile, public ::testing::WithParamInterface<DanglingLink> {};
+
+TEST_P(DanglingLinks, CreateTheFileTheyNameAndStay) {
+    const DanglingLink& c = GetParam();
+    dir.MakeDir("sub");
+    for (const auto& [name, target] : c.links) {
+        const std::string expanded = target.starts_with('@') ? dir.path() + target.substr(1) : target;
+        fs::create_symlink(expanded, dir / name);
+    }
+    Fill({"missing:a"});
+    Save(dir / c.links.front().first);
+    if (*c.message) {
+        ExpectError(c.message);
+    } else {
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(ReadFile(dir / c.created), form->l1->Text(0) + "\r\n");
+    }
+    for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(dir / link.first)) << link.first;
+    // Nothing else is left behind.
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        files += entry.symlink_status().type() == fs::file_type::regular;
+    EXPECT_EQ(files, *c.created ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DanglingLinks,
+    ::testing::Values(
+        DanglingLink{"absolute", {{"link.qpl", "@/new.qpl"}}, "new.qpl", ""},
+        DanglingLink{"relative", {{"link.qpl", "new.qpl"}}, "new.qpl", ""},
+        DanglingLink{"into a folder", {{"link.qpl", "sub/new.qpl"}}, "sub/new.qpl", ""},
+        DanglingLink{"through a second link", {{"link.qpl", "next.qpl"}, {"next.qpl", "@/new.qpl"}}, "new.qpl", ""},
+        DanglingLink{"into a missing folder", {{"link.qpl", "gone/new.qpl"}}, "", "Invalid filename."},
+        DanglingLink{"a loop", {{"link.qpl", "next.qpl"}, {"next.qpl", "link.qpl"}}, "", "I/O error 40."}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+// Only a regular file is replaced: a device, a named pipe or a socket in the
+// target's place is refused with ENXIO and stays as it was.
+struct SpecialTarget {
+    const char* what;
+    mode_t type;
+};
+
+void PrintTo(const SpecialTarget& c, std::ostream* os) { *os << c.what; }
+
+class SpecialTargets : public PlaylistFile, public ::testing::WithParamInterface<SpecialTarget> {};
+
+TEST_P(SpecialTargets, AreRefusedAndKeptAsTheyAre) {
+    const SpecialTarget& c = GetParam();
+    const std::string target = dir / "target";
+    int reader = -1;
+    switch (c.type) {
+        case S_IFCHR:
+            if (geteuid() != 0) GTEST_SKIP() << "needs root to make a device node";
+            ASSERT_EQ(mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            break;
+        case S_IFIFO:
+            // With a reader at its other end, a pipe opens for writing.
+            ASSERT_EQ(mkfifo(target.c_str(), 0666), 0);
+            reader = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            break;
+        case S_IFSOCK:
+            ASSERT_EQ(mknod(target.c_str(), S_IFSOCK | 0666, 0), 0);
+            break;
+    }
+    Fill({"a"});
+    Save(target);
+    if (reader >= 0) close(reader);
+    ExpectError("I/O error 6.");
+    struct stat info;
+    ASSERT_EQ(lstat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"a", "target"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpecialTargets,
+                         ::testing::Values(SpecialTarget{"device node", S_IFCHR},
+                                           SpecialTarget{"named pipe with a reader", S_IFIFO},
+                                           SpecialTarget{"socket", S_IFSOCK}),
+                         [](const auto& info) { return CaseName(info.param.what); });
+
+// The file format cannot hold a line end inside an entry: it would split the
+// entry, or lose its CR, at the next load.
+struct LineBreakCase {
+    const char* what;
+    std::string name;   // of the second entry, in the temporary folder
+    const char* shown;  // that name as the message shows it
+};
+
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.what; }
+
+class LineBreaks : public PlaylistFile, public ::testing::WithParamInterface<LineBreakCase> {};
+
+TEST_P(LineBreaks, InANameRefuseTheSaveAndKeepTheOldFile) {
+    const LineBreakCase& c = GetParam();
+    const std::string list = dir.Write("list.qpl", "old\r\n");
+    Fill({"a"});
+    form->l1->SetChecked(form->l1->Add(dir / c.name), true);
+    Save(list);
+    ExpectError("Entry 2, \"" + dir / c.shown +
+                "\", holds a line break, which a playlist file cannot hold; nothing was saved.");
+    EXPECT_EQ(ReadFile(list), "old\r\n");
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"a", "list.qpl"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineBreaks,
+                         ::testing::Values(LineBreakCase{"LF", "x\ny.mp3", "x\\ny.mp3"},
+                                           LineBreakCase{"CR", "x\ry.mp3", "x\\ry.mp3"},
+                                           LineBreakCase{"CR LF at the end", "x.mp3\r\n", "x.mp3\\r\\n"}),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 struct SaveFailure {
     const char* what;
@@ -245,16 +371,60 @@ TEST_F(PlaylistFile, LongLinesAreReadWhole) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{longPath, dir / "a"}));
 }
 
+// The peak resident memory of the process so far, in bytes.
+long PeakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+TEST_F(PlaylistFile, ALineThatNeverEndsIsSkippedWithoutHoldingItInMemory) {
+    // Half a gigabyte without a line end (a hole in the file, which takes no disk),
+    // then a line that names a file.
+    const std::string list = dir / "list.qpl";
+    const std::string a = dir.Write("a");
+    const std::string tail = "\n" + a + "\r\n";
+    constexpr off_t size = off_t(1) << 29;
+    const int fd = open(list.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size), ssize_t(tail.size()));
+    close(fd);
+    const long before = PeakMemory();
+
+    Load(list);
+
+    EXPECT_EQ(Texts(), std::vector<std::string>{a});
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_LT(PeakMemory() - before, 256L << 20) << "the line was held in memory";
+}
+
+// Lines up to the reader's limit are kept whole; a longer one reads as no line,
+// its CRs not counted, and the reading goes on after it.
+TEST(TextReaderLimit, KeepsLinesUpToTheLimitAndStepsOverLongerOnes) {
+    constexpr std::size_t limit = rtl::TTextReader::kLineLimit;
+    const std::string atLimit(limit, 'x');
+    const std::string crs = std::string(limit - 1, 'y') + "\r\rz";
+    TempDir dir;
+    const std::string path = dir.Write("list.qpl", atLimit + "\r\n" + atLimit + "x\n" + crs + "\r\nend");
+    rtl::TTextReader reader(path);
+    std::vector<std::optional<std::string>> lines;
+    while (!reader.Eof()) lines.push_back(reader.ReadLine());
+    reader.Close();
+    const std::vector<std::optional<std::string>> expected{atLimit, std::nullopt, std::string(limit - 1, 'y') + "z",
+                                                           "end"};
+    EXPECT_EQ(lines, expected);
+}
+
 // Lines, a line end and a byte 26 that meet the edges of the blocks the file is read in.
 TEST_F(PlaylistFile, BlockEdgesSplitNothing) {
-    constexpr std::size_t block = rtl::TTextReader::BlockSize;
+    constexpr std::size_t kBlock = rtl::TTextReader::kBlockSize;
     const std::string a = dir.Write("a"), b = dir.Write("b");
-    std::string content = std::string(block - 1, 'x') + "\r\n";  // CR ends the first block, LF starts the second
+    std::string content = std::string(kBlock - 1, 'x') + "\r\n";  // CR ends the first block, LF starts the second
     content += a + "\r\n";
-    content += std::string(2 * block - 3 - content.size() - 2, 'y') + "\r\n";
+    content += std::string(2 * kBlock - 3 - content.size() - 2, 'y') + "\r\n";
     content += b + "\r\n";  // stands across the second edge
-    content += std::string(3 * block - content.size() - 2, 'z') + "\r\n";
-    ASSERT_EQ(content.size(), 3 * block);
+    content += std::string(3 * kBlock - content.size() - 2, 'z') + "\r\n";
+    ASSERT_EQ(content.size(), 3 * kBlock);
     content += "\x1a" + a + "\r\n";  // the third block starts with byte 26
     Load(dir.Write("list.qpl", content));
     EXPECT_EQ(Texts(), (std::vector<std::string>{a, b}));
@@ -272,15 +442,22 @@ TEST_F(PlaylistFile, ARelativePathIsTestedAgainstTheCurrentFolderAndKeptAsWritte
 
 struct LoadFailure {
     const char* what;
-    std::string path;  // in the temporary folder, which holds the folder sub
+    std::string path;  // in the temporary folder, which holds the folder sub, the named pipe
+                       // pipe, the socket socket and null, a link to a device
     const char* message;
 };
+
+void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.what; }
 
 class LoadFailures : public PlaylistFile, public ::testing::WithParamInterface<LoadFailure> {};
 
 TEST_P(LoadFailures, LeaveThePlaylistEmpty) {
     const LoadFailure& c = GetParam();
     dir.MakeDir("sub");
+    // Opening the pipe must not wait for a writer, which never comes.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mknod((dir / "socket").c_str(), S_IFSOCK | 0600, 0), 0);
+    fs::create_symlink("/dev/null", dir / "null");
     Fill({"a", "b"});
     Load(dir / c.path);
     ExpectError(c.message);
@@ -292,7 +469,10 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadFailures,
                                            LoadFailure{"missing folder", "gone/list.qpl", "Invalid filename."},
                                            LoadFailure{"name too long", std::string(300, 'n') + ".qpl",
                                                        "Invalid filename."},
-                                           LoadFailure{"a folder", "sub", "I/O error 21."}),
+                                           LoadFailure{"a folder", "sub", "I/O error 21."},
+                                           LoadFailure{"a named pipe", "pipe", "I/O error 6."},
+                                           LoadFailure{"a socket", "socket", "I/O error 6."},
+                                           LoadFailure{"a device", "null", "I/O error 6."}),
                          [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(PlaylistFile, RunningOutOfFileHandlesIsReported) {

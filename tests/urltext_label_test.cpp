@@ -24,7 +24,7 @@ using vcl::clWhite;
 using vcl::fsUnderline;
 
 // A point of the window where no control lies.
-constexpr QPoint Nowhere{440, 420};
+constexpr QPoint kNowhere{440, 420};
 
 class LinkLabels : public FormFixture {
 protected:
@@ -33,12 +33,12 @@ protected:
         form->Show();
         vcl::Application->ProcessMessages();
         // The window learns where the pointer is from a move that changes its
-        // place: the last test left it at Nowhere.
-        Move(Nowhere + QPoint(0, 5));
-        Move(Nowhere);
+        // place: the last test left it at kNowhere.
+        Move(kNowhere + QPoint(0, 5));
+        Move(kNowhere);
     }
     void TearDown() override {
-        for (Qt::MouseButton button : held_) QTest::mouseRelease(Window(), button, {}, Nowhere);
+        for (Qt::MouseButton button : held_) QTest::mouseRelease(Window(), button, {}, kNowhere);
         FormFixture::TearDown();
     }
 
@@ -92,9 +92,9 @@ TEST_F(LinkLabels, EveryLabelOfTheWindowHighlightsAndLinks) {
         {&TForm1::SkipNextButton, 11, clRed, "nil", true},
         {&TForm1::SkipPreviousButton, 11, clRed, "nil", true},
         {&TForm1::UrlText3, 13, vcl::clAqua, "nil", false},
-        {&TForm1::UrlText1, 11, clRed, web::BurnLink, false},
-        {&TForm1::UrlText2, 11, vcl::clFuchsia, web::DownloadLink, false},
-        {&TForm1::mail, 11, clRed, web::FooterMail, false},
+        {&TForm1::UrlText1, 11, clRed, web::kBurnLink, false},
+        {&TForm1::UrlText2, 11, vcl::clFuchsia, web::kDownloadLink, false},
+        {&TForm1::mail, 11, clRed, web::kFooterMail, false},
     };
     for (const Case& c : cases) {
         TUrlText* label = (*form).*c.field;
@@ -116,7 +116,7 @@ TEST_F(LinkLabels, EveryLabelOfTheWindowHighlightsAndLinks) {
         Release(On(label), Qt::RightButton);
         EXPECT_EQ(label->Font()->Color(), c.pressFeedback ? clWhite : c.highlight);
 
-        Move(Nowhere);
+        Move(kNowhere);
         EXPECT_FALSE(label->Highlighted());
         EXPECT_EQ(label->Font()->Height(), own.Height());
         EXPECT_EQ(label->Font()->Color(), own.Color());
@@ -141,7 +141,7 @@ TEST_F(LinkLabels, LeftClickRunsTheCommandWhileRedThenTurnsWhite) {
 
     // The press colour lived in the highlight copy: the leave puts the own font back.
     play->Font()->SetColor(clRed);
-    Move(Nowhere);
+    Move(kNowhere);
     EXPECT_EQ(play->Font()->Color(), clWhite);
     EXPECT_FALSE(Underlined(play));
 }
@@ -156,7 +156,7 @@ TEST_F(LinkLabels, RightAndMiddlePressesColourButRunNothing) {
         Release(On(form->StopButton), button);
         EXPECT_EQ(form->StopButton->Font()->Color(), clWhite);
         EXPECT_EQ(runs, 0);
-        Move(Nowhere);
+        Move(kNowhere);
     }
 }
 
@@ -167,7 +167,7 @@ TEST_F(LinkLabels, NoHighlightWhileAButtonIsHeld) {
     Move(On(play));
     Press(On(play));
 
-    Move(Nowhere);
+    Move(kNowhere);
     EXPECT_FALSE(play->Highlighted()) << "dragging off the pressed label is a leave";
     EXPECT_FALSE(Underlined(play));
     Move(On(play));
@@ -189,8 +189,8 @@ TEST_F(LinkLabels, PressReleasedOutsideRunsNothing) {
     int& runs = CountClicks(load);
     Move(On(load));
     Press(On(load));
-    Move(Nowhere);
-    Release(Nowhere);
+    Move(kNowhere);
+    Release(kNowhere);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(load->Font()->Color(), clWhite);
     EXPECT_FALSE(Underlined(load));
@@ -209,7 +209,7 @@ TEST_F(LinkLabels, DisabledLabelKeepsItsHighlight) {
     TUrlText* remove = form->RemoveButton;
     Move(On(remove));
     remove->SetEnabled(false);
-    Move(Nowhere);
+    Move(kNowhere);
     EXPECT_TRUE(remove->Highlighted());
     EXPECT_EQ(remove->Font()->Color(), clRed);
     EXPECT_TRUE(Underlined(remove));
@@ -217,7 +217,7 @@ TEST_F(LinkLabels, DisabledLabelKeepsItsHighlight) {
     // The next enter saves the highlight font as the label's own, so it stays.
     remove->SetEnabled(true);
     Move(On(remove));
-    Move(Nowhere);
+    Move(kNowhere);
     EXPECT_FALSE(remove->Highlighted());
     EXPECT_EQ(remove->Font()->Color(), clRed);
     EXPECT_TRUE(Underlined(remove));

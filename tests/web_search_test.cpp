@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t Cap = 200;
+constexpr std::size_t kCap = 200;
 
 class WebLinks : public FormFixture {
 protected:
@@ -59,7 +59,7 @@ TEST_F(WebLinks, SearchTextIsPercentEncoded) {
 
 TEST_F(WebLinks, LongSearchIsCutBetweenCharacters) {
     const std::string base = Search("");
-    const std::size_t room = Cap - base.size();
+    const std::size_t room = kCap - base.size();
     // Each case: one character of the text, its escape, and how many of them fit.
     const struct {
         const char* character;
@@ -72,12 +72,12 @@ TEST_F(WebLinks, LongSearchIsCutBetweenCharacters) {
         const std::string encoded = c.encoded;
         const std::string address = Search(Repeat(c.character, 300));
         EXPECT_EQ(address, base + Repeat(encoded, room / encoded.size()));
-        EXPECT_LE(address.size(), Cap);
+        EXPECT_LE(address.size(), kCap);
     }
     // A lead character shifts where the escapes end; the cut still falls between two of them.
     const std::string address = Search("ab" + Repeat("é", 100));
     EXPECT_EQ(address, base + "ab" + Repeat("%C3%A9", (room - 2) / 6));
-    EXPECT_EQ(Search(Repeat("y", room)).size(), Cap) << "an address of exactly the cap is kept whole";
+    EXPECT_EQ(Search(Repeat("y", room)).size(), kCap) << "an address of exactly the cap is kept whole";
 }
 
 TEST_F(WebLinks, EveryClickIsANewRequest) {
@@ -95,16 +95,16 @@ TEST_F(WebLinks, FixedLinksOpenTheirTargets) {
         TUrlText* TForm1::*field;
         std::string target;
     } cases[] = {
-        {&TForm1::UrlText1, web::BurnLink},
-        {&TForm1::UrlText2, web::DownloadLink},
-        {&TForm1::mail, web::FooterMail},
+        {&TForm1::UrlText1, web::kBurnLink},
+        {&TForm1::UrlText2, web::kDownloadLink},
+        {&TForm1::mail, web::kFooterMail},
     };
     for (const auto& c : cases) {
         links.opened.clear();
         Click((*form).*c.field);
         EXPECT_EQ(links.opened, std::vector<std::string>{c.target});
     }
-    EXPECT_EQ(std::string(web::FooterMail).rfind("mailto:", 0), 0u);
+    EXPECT_EQ(std::string(web::kFooterMail).rfind("mailto:", 0), 0u);
 }
 
 }  // namespace

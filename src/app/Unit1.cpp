@@ -1,5 +1,8 @@
 #include "app/Unit1.h"
 
+#include <functional>
+#include <span>
+
 #include "app/InstanceManager.h"
 #include "rtl/Params.h"
 #include "vcl/Application.h"
@@ -12,15 +15,42 @@ bool IsPaused = false;
 
 namespace {
 
-constexpr const char* FontName = "MS Sans Serif";
-
 void SetFont(TFont* font, int height, TColor color, TFontStyles style) {
-    font->SetName(FontName);
+    font->SetName(kDialogFont);
     font->SetHeight(height);
     font->SetColor(color);
     font->SetStyle(style);
-    font->SetCharset(DEFAULT_CHARSET);
 }
+
+// A command label: the field that holds it, its caption, place and tab position, and what a
+// click runs.
+struct Command {
+    TUrlText* TForm1::*field;
+    const char* caption;
+    int left, top, width, tabOrder;
+    void (TForm1::*click)(TObject*);
+};
+
+// The command labels in the order the window makes them; other components are made between them.
+constexpr Command kCommands[] = {
+    {&TForm1::usa1, "Unselect All", 128, 408, 60, 2, &TForm1::usa1Click},
+    {&TForm1::OpenButton, "Get Music...", 8, 392, 61, 3, &TForm1::OpenButtonClick},
+    {&TForm1::PlayButton, "Play", 8, 456, 24, 5, &TForm1::PlayButtonClick},
+    {&TForm1::PauseButton, "Pause", 72, 456, 34, 6, &TForm1::PauseButtonClick},
+    {&TForm1::StopButton, "Stop", 144, 456, 34, 7, &TForm1::StopButtonClick},
+    {&TForm1::sa1, "Select all", 128, 392, 47, 8, &TForm1::sa1Click},
+    {&TForm1::MoveUpbutton, "Move Up", 232, 392, 48, 9, &TForm1::MoveUpbuttonClick},
+    {&TForm1::MoveDownButton, "Move Down", 232, 408, 62, 10, &TForm1::MoveDownButtonClick},
+    {&TForm1::RemoveButton, "Remove", 360, 392, 44, 11, &TForm1::RemoveButtonClick},
+    {&TForm1::LoadButton, "Load Playlist...", 8, 408, 72, 12, &TForm1::LoadButtonClick},
+    {&TForm1::SaveButton, "Save Playlist...", 8, 424, 73, 13, &TForm1::SaveButtonClick},
+    {&TForm1::SkipNextButton, "Skip Next ->", 216, 456, 62, 15, &TForm1::SkipNextButtonClick},
+    {&TForm1::SkipPreviousButton, "<- Skip Previous", 304, 456, 81, 16, &TForm1::SkipPreviousButtonClick},
+};
+
+// The playlist dialogs' file type.
+constexpr const char* kPlaylistExt = "qpl";
+constexpr const char* kPlaylistFilter = "Quilby Playlist files|*.qpl";
 
 }  // namespace
 
@@ -46,19 +76,26 @@ TUrlText* TForm1::LinkLabel(const char* caption, Place place, Look look, Look hi
 }
 
 TUrlText* TForm1::CommandLabel(const char* caption, int left, int top, int width, int tabOrder) {
-    TUrlText* label =
-        LinkLabel(caption, {left, top, width, 17, tabOrder}, {11, clWhite, 0}, {11, clRed, fsUnderline}, "nil");
-    label->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
-        sa1MouseDown(sender, button, shift, x, y);
-    };
-    label->OnMouseUp = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
-        sa1MouseUp(sender, button, shift, x, y);
-    };
+    TUrlText* label = LinkLabel(caption, {left, top, width, 17, tabOrder}, {11, clWhite, 0}, {11, clRed, fsUnderline},
+                                TUrlText::kNoLink);
+    label->OnMouseDown = std::bind_front(&TForm1::sa1MouseDown, this);
+    label->OnMouseUp = std::bind_front(&TForm1::sa1MouseUp, this);
     return label;
 }
 
 void TForm1::CreateComponents() {
-    SetCaption("Quilby MP3 Player");
+    std::span<const Command> commands = kCommands;
+    // Makes the next `count` command labels of kCommands.
+    const auto makeCommands = [&](std::size_t count) {
+        for (const Command& c : commands.first(count)) {
+            TUrlText* label = CommandLabel(c.caption, c.left, c.top, c.width, c.tabOrder);
+            label->OnClick = std::bind_front(c.click, this);
+            this->*c.field = label;
+        }
+        commands = commands.subspan(count);
+    };
+
+    SetCaption(kProgramTitle);
     SetBounds(207, 69, 465, 567);
     SetColor(clBlack);
     SetFont(Font(), 11, clWhite, 0);
@@ -86,10 +123,7 @@ void TForm1::CreateComponents() {
         if (!advancing_) play1->CancelNext();
     };
 
-    usa1 = CommandLabel("Unselect All", 128, 408, 60, 2);
-    usa1->OnClick = [this](TObject* sender) { usa1Click(sender); };
-    OpenButton = CommandLabel("Get Music...", 8, 392, 61, 3);
-    OpenButton->OnClick = [this](TObject* sender) { OpenButtonClick(sender); };
+    makeCommands(2);  // usa1, OpenButton
 
     Bevel1 = Own<TBevel>(this);
     Bevel1->SetBounds(8, 440, 449, 9);
@@ -105,57 +139,38 @@ void TForm1::CreateComponents() {
     Timer1->SetInterval(500);
     Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
 
-    PlayButton = CommandLabel("Play", 8, 456, 24, 5);
-    PlayButton->OnClick = [this](TObject* sender) { PlayButtonClick(sender); };
-    PauseButton = CommandLabel("Pause", 72, 456, 34, 6);
-    PauseButton->OnClick = [this](TObject* sender) { PauseButtonClick(sender); };
-    StopButton = CommandLabel("Stop", 144, 456, 34, 7);
-    StopButton->OnClick = [this](TObject* sender) { StopButtonClick(sender); };
+    makeCommands(3);  // PlayButton, PauseButton, StopButton
 
     t2 = Own<TTimer>();
     t2->SetEnabled(false);
     t2->SetInterval(750);
     t2->OnTimer = [this](TObject* sender) { t2Timer(sender); };
 
-    sa1 = CommandLabel("Select all", 128, 392, 47, 8);
-    sa1->OnClick = [this](TObject* sender) { sa1Click(sender); };
-    MoveUpbutton = CommandLabel("Move Up", 232, 392, 48, 9);
-    MoveUpbutton->OnClick = [this](TObject* sender) { MoveUpbuttonClick(sender); };
-    MoveDownButton = CommandLabel("Move Down", 232, 408, 62, 10);
-    MoveDownButton->OnClick = [this](TObject* sender) { MoveDownButtonClick(sender); };
-    RemoveButton = CommandLabel("Remove", 360, 392, 44, 11);
-    RemoveButton->OnClick = [this](TObject* sender) { RemoveButtonClick(sender); };
-    LoadButton = CommandLabel("Load Playlist...", 8, 408, 72, 12);
-    LoadButton->OnClick = [this](TObject* sender) { LoadButtonClick(sender); };
-    SaveButton = CommandLabel("Save Playlist...", 8, 424, 73, 13);
-    SaveButton->OnClick = [this](TObject* sender) { SaveButtonClick(sender); };
+    makeCommands(6);  // sa1, MoveUpbutton, MoveDownButton, RemoveButton, LoadButton, SaveButton
 
     Bevel2 = Own<TBevel>(this);
     Bevel2->SetBounds(6, 384, 449, 9);
 
     OD2 = Own<TOpenDialog>();
     OD2->Title = "Load a playlist";
-    OD2->DefaultExt = "qpl";
-    OD2->Filter = "Quilby Playlist files|*.qpl";
+    OD2->DefaultExt = kPlaylistExt;
+    OD2->Filter = kPlaylistFilter;
 
     sd1 = Own<TSaveDialog>();
     sd1->Title = "Save Playlist";
-    sd1->DefaultExt = "qpl";
+    sd1->DefaultExt = kPlaylistExt;
     sd1->FileName = "*.qpl";
-    sd1->Filter = "Quilby Playlist files|*.qpl";
+    sd1->Filter = kPlaylistFilter;
 
-    mail =
-        LinkLabel(web::FooterNotice, {8, 552, 137, 17, 14}, {11, clLime, 0}, {11, clRed, fsUnderline}, web::FooterMail);
+    mail = LinkLabel(web::kFooterNotice, {8, 552, 137, 17, 14}, {11, clLime, 0}, {11, clRed, fsUnderline},
+                     web::kFooterMail);
 
-    SkipNextButton = CommandLabel("Skip Next ->", 216, 456, 62, 15);
-    SkipNextButton->OnClick = [this](TObject* sender) { SkipNextButtonClick(sender); };
-    SkipPreviousButton = CommandLabel("<- Skip Previous", 304, 456, 81, 16);
-    SkipPreviousButton->OnClick = [this](TObject* sender) { SkipPreviousButtonClick(sender); };
+    makeCommands(2);  // SkipNextButton, SkipPreviousButton
 
     UrlText1 = LinkLabel("Burn your DVD's to CD!", {328, 512, 115, 17, 17}, {11, clYellow, fsUnderline},
-                         {11, clRed, fsUnderline}, web::BurnLink);
+                         {11, clRed, fsUnderline}, web::kBurnLink);
     UrlText2 = LinkLabel("Download unlimited MP3's", {328, 528, 128, 17, 18}, {11, clAqua, fsUnderline},
-                         {11, clFuchsia, fsUnderline}, web::DownloadLink);
+                         {11, clFuchsia, fsUnderline}, web::kDownloadLink);
 
     Edit1 = Own<TEdit>(this);
     Edit1->SetBounds(8, 504, 113, 17);
@@ -163,8 +178,8 @@ void TForm1::CreateComponents() {
     Edit1->SetText("Music");
     Edit1->SetTabOrder(19);
 
-    UrlText3 =
-        LinkLabel("Search", {128, 504, 47, 20, 20}, {13, clSkyBlue, fsUnderline}, {13, clAqua, fsUnderline}, "nil");
+    UrlText3 = LinkLabel("Search", {128, 504, 47, 20, 20}, {13, clSkyBlue, fsUnderline}, {13, clAqua, fsUnderline},
+                         TUrlText::kNoLink);
     UrlText3->OnClick = [this](TObject* sender) { UrlText3Click(sender); };
 }
 

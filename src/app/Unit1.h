@@ -23,34 +23,36 @@ public:
     TForm1();
     ~TForm1() override;
 
-    media::TMediaPlayer* play1;
-    vcl::TOpenDialog* open1;
-    vcl::TCheckListBox* l1;
-    TUrlText* usa1;
-    TUrlText* OpenButton;
-    vcl::TBevel* Bevel1;
-    vcl::TProgressBar* Progress;
-    vcl::TTimer* Timer1;
-    TUrlText* PlayButton;
-    TUrlText* PauseButton;
-    TUrlText* StopButton;
-    vcl::TTimer* t2;
-    TUrlText* sa1;
-    TUrlText* MoveUpbutton;
-    TUrlText* MoveDownButton;
-    TUrlText* RemoveButton;
-    TUrlText* LoadButton;
-    TUrlText* SaveButton;
-    vcl::TBevel* Bevel2;
-    vcl::TOpenDialog* OD2;
-    vcl::TSaveDialog* sd1;
-    TUrlText* mail;
-    TUrlText* SkipNextButton;
-    TUrlText* SkipPreviousButton;
-    TUrlText* UrlText1;
-    TUrlText* UrlText2;
-    vcl::TEdit* Edit1;
-    TUrlText* UrlText3;
+    // The components, owned by the window. Every TUrlText is a link label; the "commands" are
+    // the labels that serve as buttons.
+    media::TMediaPlayer* play1;    // the media player: plays the loaded entry's file
+    vcl::TOpenDialog* open1;       // file dialog of "Get Music...": picks music files
+    vcl::TCheckListBox* l1;        // the playlist: a path and a tick per entry; its current entry is the cursor
+    TUrlText* usa1;                // command "Unselect All"
+    TUrlText* OpenButton;          // command "Get Music..."
+    vcl::TBevel* Bevel1;           // the rule above the playback commands
+    vcl::TProgressBar* Progress;   // position in the loaded track; maximum 0 while none is loaded
+    vcl::TTimer* Timer1;           // the playback monitor: 500 ms ticks while a track is loaded
+    TUrlText* PlayButton;          // command "Play"
+    TUrlText* PauseButton;         // command "Pause", "Continue" while paused
+    TUrlText* StopButton;          // command "Stop"
+    vcl::TTimer* t2;               // blinks the Pause command while paused: 750 ms ticks
+    TUrlText* sa1;                 // command "Select all"; its press handlers serve every command
+    TUrlText* MoveUpbutton;        // command "Move Up"
+    TUrlText* MoveDownButton;      // command "Move Down"
+    TUrlText* RemoveButton;        // command "Remove", disabled from the start of a track until Stop
+    TUrlText* LoadButton;          // command "Load Playlist..."
+    TUrlText* SaveButton;          // command "Save Playlist..."
+    vcl::TBevel* Bevel2;           // the rule below the playlist
+    vcl::TOpenDialog* OD2;         // file dialog of "Load Playlist..."
+    vcl::TSaveDialog* sd1;         // file dialog of "Save Playlist..."
+    TUrlText* mail;                // the footer notice, a mail link
+    TUrlText* SkipNextButton;      // command "Skip Next ->"
+    TUrlText* SkipPreviousButton;  // command "<- Skip Previous"
+    TUrlText* UrlText1;            // web link "Burn your DVD's to CD!"
+    TUrlText* UrlText2;            // web link "Download unlimited MP3's"
+    vcl::TEdit* Edit1;             // the search box
+    TUrlText* UrlText3;            // command "Search": the search service's page for Edit1's text
 
     void sa1MouseDown(TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
     void sa1MouseUp(TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
@@ -106,6 +108,9 @@ private:
     std::unique_ptr<vcl::TFdWatch> endWatch_;
     bool advancing_ = false;  // an end-of-track advance is under way: it adopts the chained track
 };
+
+// The program's title: the application's, and the window's while nothing plays.
+inline constexpr const char* kProgramTitle = "Quilby MP3 Player";
 
 // The one main window, or nullptr while it does not exist.
 extern TForm1* Form1;

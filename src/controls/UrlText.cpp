@@ -12,7 +12,7 @@ vcl::TFont* TUrlText::HighLightFont() {
 void TUrlText::Click() {
     // The click event comes first, so it may still change the target of this click.
     vcl::TStaticText::Click();
-    if (Url != "nil") vcl::OpenLink(Url);
+    if (Url != kNoLink) vcl::OpenLink(Url);
 }
 
 void TUrlText::MouseEnter() {

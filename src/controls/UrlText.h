@@ -14,8 +14,9 @@ class TUrlText : public vcl::TStaticText {
 public:
     explicit TUrlText(vcl::TForm* parent);
 
-    // The link target; "nil" (lower case) means the label has no link.
+    // The link target; kNoLink means the label has no link.
     std::string Url = "Http://";
+    static constexpr const char* kNoLink = "nil";
 
     // The font shown while the pointer is over the label; made with the
     // default font attributes on first use.

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "handover/Peer.h"
+
 namespace handover {
 namespace {
 
@@ -66,22 +68,52 @@ std::string Absolute(const char* variable) {
     return value && value[0] == '/' ? value : "";
 }
 
-}  // namespace
-
-std::string Guard::Folder() {
-    std::string folder = Absolute("XDG_RUNTIME_DIR");
-    if (!folder.empty()) {
-        folder += "/quilby-mp3-player";
-    } else {
-        folder = Absolute("TMPDIR");
-        if (folder.empty()) folder = "/tmp";
-        folder += "/quilby-mp3-player-" + std::to_string(geteuid());
-    }
+// The folder, made when missing, when it is a folder (not a link) of this user's,
+// which is then closed to others; empty otherwise.
+std::string OwnFolder(const std::string& folder) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
     if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return {};
     return folder;
+}
+
+enum class Peer { Ours, None, Foreign };
+
+// Connects fd to the socket at path when a copy of this user's listens there.
+// None: no copy listens (nothing there, a socket that its copy left behind, or
+// something other than a socket of this user's, which only takes the place);
+// Foreign: something answers that is not a copy of this user's, or the socket
+// cannot be reached.
+Peer ConnectToRunningCopy(int fd, const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Peer::None : Peer::Foreign;
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) return Peer::None;
+    const sockaddr_un address = Address(path);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return errno == ENOENT || errno == ECONNREFUSED ? Peer::None : Peer::Foreign;
+    return PeerIsThisUser(fd) ? Peer::Ours : Peer::Foreign;
+}
+
+}  // namespace
+
+std::string Guard::Folder() {
+    if (const std::string runtime = Absolute("XDG_RUNTIME_DIR"); !runtime.empty())
+        return OwnFolder(runtime + "/quilby-mp3-player");
+    std::string temporary = Absolute("TMPDIR");
+    if (temporary.empty()) temporary = "/tmp";
+    const std::string folder = OwnFolder(temporary + "/quilby-mp3-player-" + std::to_string(geteuid()));
+    if (!folder.empty()) return folder;
+    // Anyone may take that name first in the shared temporary folder; no one but
+    // this user can make a folder in the user's own cache folder.
+    std::string cache = Absolute("XDG_CACHE_HOME");
+    if (cache.empty()) {
+        const std::string home = Absolute("HOME");
+        if (home.empty()) return {};
+        cache = home + "/.cache";
+    }
+    mkdir(cache.c_str(), 0700);
+    return OwnFolder(cache + "/quilby-mp3-player");
 }
 
 Guard::Outcome Guard::Start(const Message& message) {
@@ -108,18 +140,24 @@ Guard::Outcome Guard::Start(const Message& message) {
     }
     SetTimeout(fd, SO_SNDTIMEO, kLockWaitMs);
     SetTimeout(fd, SO_RCVTIMEO, kAnswerWaitMs);
-    const sockaddr_un address = Address(socketPath_);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        // Copies queue on the running one's socket, not on the lock.
-        Stop();
-        const bool handed = HandOver(fd, EncodeFrame(message));
-        close(fd);
-        return handed ? Outcome::HandedOver : Outcome::Alone;
+    switch (ConnectToRunningCopy(fd, socketPath_)) {
+        case Peer::Ours: {
+            // Copies queue on the running one's socket, not on the lock.
+            Stop();
+            const bool handed = HandOver(fd, EncodeFrame(message));
+            close(fd);
+            return handed ? Outcome::HandedOver : Outcome::Alone;
+        }
+        case Peer::Foreign:
+            close(fd);
+            Stop();
+            return Outcome::Alone;
+        case Peer::None:
+            break;
     }
-    const int error = errno;
     close(fd);
-    // No socket, or one whose copy has died: this copy takes its place.
-    const bool first = (error == ENOENT || error == ECONNREFUSED) && Listen();
+    // This copy takes the place of whatever stands there.
+    const bool first = Listen();
     flock(lock_, LOCK_UN);
     if (!first) Stop();
     return first ? Outcome::First : Outcome::Alone;

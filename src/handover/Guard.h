@@ -1,10 +1,14 @@
 #pragma once
 // Decides at start whether this copy of the program runs or hands its message
-// to a copy that runs already. Both meet in a folder of the user's own: the
-// user's runtime folder, or, without one, a folder under the temporary folder
-// that this user owns, mode 0700. In it an advisory lock on the file "lock"
-// lets one starting copy at a time look for the running one, and the running
-// one listens on the Unix socket "socket", mode 0600.
+// to a copy that runs already. Both meet in a folder of the user's own, mode
+// 0700: in the user's runtime folder, or, without one, under the temporary
+// folder, or, when something that is not this user's folder has taken that
+// name there first, in the user's cache folder. In it an advisory lock on the
+// file "lock" lets one starting copy at a time look for the running one, and
+// the running one listens on the Unix socket "socket", mode 0600. A starting
+// copy sends only to a socket of this user's with a process of this user's
+// behind it: anything but such a socket in its place is replaced, and another
+// user behind it leaves this copy to run on its own.
 
 #include <sys/types.h>
 

@@ -7,14 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "handover/Peer.h"
+
 namespace handover {
 namespace {
-
-bool SameUser(int fd) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
-}
 
 // True when the sender has closed its end, so that no one waits for the answer.
 bool SenderGone(int fd) {
@@ -49,7 +45,7 @@ void Listener::Accept() {
         }
         return;
     }
-    if (!SameUser(fd)) {
+    if (!PeerIsThisUser(fd)) {
         close(fd);
         return;
     }

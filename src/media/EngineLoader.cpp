@@ -14,7 +14,7 @@
 namespace media {
 namespace {
 
-constexpr const char* ModuleName = "libquilby_audio.so";
+constexpr const char* kModuleName = "libquilby_audio.so";
 
 std::string ProgramFolder() {
     char path[PATH_MAX];
@@ -39,8 +39,8 @@ private:
 
 DeviceFactory* LoadEngine() {
     const std::string folder = ProgramFolder();
-    const std::vector<std::string> candidates = {folder + "/" + ModuleName, folder + "/../" + ModuleName,
-                                                 folder + "/../" QUILBY_ENGINE_LIBDIR "/" + ModuleName};
+    const std::vector<std::string> candidates = {folder + "/" + kModuleName, folder + "/../" + kModuleName,
+                                                 folder + "/../" QUILBY_ENGINE_LIBDIR "/" + kModuleName};
     std::string reason;
     for (const std::string& candidate : candidates) {
         void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -2,6 +2,15 @@
 // The media player component: opens one file at a time on a device chosen by
 // the file's extension, and plays, pauses, resumes and stops it. Length and
 // position are in milliseconds.
+//
+// In short (the README's "How it works" tells it whole): Open asks the device factory, the
+// engine module loaded at the first open (EngineLoader.cpp), for a device on the file. The
+// engine's device decodes on a thread of its own into an output that SDL's audio thread mixes
+// with the others. Every call here comes from the UI thread; Open and Close start and join the
+// decoding thread, the other calls go through the output's atomics (a rewind also takes the
+// device's lock). The media threads never call back and never touch program state. The engine
+// throws nothing: its errors come back as texts and are raised here as EMCIDeviceError. No Qt
+// here, and no audio library outside src/media/engine/.
 
 #include <memory>
 #include <stdexcept>

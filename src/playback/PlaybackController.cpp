@@ -9,9 +9,11 @@
 
 namespace {
 
-constexpr const char* IdleTitle = "Quilby MP3 Player";
-constexpr const char* PlayingTitle = "Quilby MP3 Player: Playing:  ";
-constexpr const char* PausedTitle = "Quilby MP3 Player: Paused:  ";
+// While a track is loaded the title names its state and file; the Skips look for the
+// playing mark in it.
+const std::string kPlayingMark = "Playing:";
+const std::string kPlayingTitle = std::string(kProgramTitle) + ": " + kPlayingMark + "  ";
+const std::string kPausedTitle = std::string(kProgramTitle) + ": Paused:  ";
 
 }  // namespace
 
@@ -26,7 +28,7 @@ void TForm1::ResetAll() {
     Timer1->SetEnabled(false);
     Progress->SetMax(0);
     ResetPause();
-    SetCaption(IdleTitle);
+    SetCaption(kProgramTitle);
     // Closes whatever is open. With no device open Stop raises at once; with one
     // open, the last Open fails on the empty name. Either way no device is left.
     try {
@@ -55,7 +57,7 @@ void TForm1::playtune(int index) {
     play1->Close();
     play1->FileName = l1->Text(index);
     play1->Open();  // a failure leaves the window idle with this entry current
-    SetCaption(PlayingTitle + rtl::ExtractFileName(l1->Text(index)));
+    SetCaption(kPlayingTitle + rtl::ExtractFileName(l1->Text(index)));
     Progress->SetMax(play1->Length());
     Timer1->SetEnabled(true);
     hideremove();
@@ -79,14 +81,12 @@ void TForm1::PauseButtonClick(TObject*) {
         play1->Pause();
         IsPaused = !IsPaused;
         if (IsPaused) {
-            SetCaption(PausedTitle + rtl::ExtractFileName(play1->FileName));
+            SetCaption(kPausedTitle + rtl::ExtractFileName(play1->FileName));
             t2->SetEnabled(true);
             PauseButton->SetCaption("Continue");
         } else {
-            SetCaption(PlayingTitle + rtl::ExtractFileName(play1->FileName));
-            t2->SetEnabled(false);
-            PauseButton->Font()->SetColor(vcl::clWhite);
-            PauseButton->SetCaption("Pause");
+            SetCaption(kPlayingTitle + rtl::ExtractFileName(play1->FileName));
+            ResetPause();
         }
     } catch (const media::EMCIDeviceError&) {
     }
@@ -102,13 +102,13 @@ void TForm1::StopButtonClick(TObject*) {
 void TForm1::SkipNextButtonClick(TObject*) {
     play1->CancelNext();
     selectnext();
-    if (Caption().find("Playing:") != std::string::npos) playtune(l1->ItemIndex());
+    if (Caption().find(kPlayingMark) != std::string::npos) playtune(l1->ItemIndex());
 }
 
 void TForm1::SkipPreviousButtonClick(TObject*) {
     play1->CancelNext();
     selectprevious();
-    if (Caption().find("Playing:") != std::string::npos) playtune(l1->ItemIndex());
+    if (Caption().find(kPlayingMark) != std::string::npos) playtune(l1->ItemIndex());
 }
 
 // Remove may close the loaded file without stopping the monitor, so it is not

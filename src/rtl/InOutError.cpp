@@ -24,7 +24,7 @@ EInOutError::Wording EInOutError::Word(int error, const std::string& path) {
     switch (error) {
         case ENOENT:
             if (!path.empty() && FolderOfExists(path)) return {2, "File not found"};
-            return {3, "Invalid filename"};
+            [[fallthrough]];
         case ENOTDIR:
         case ENAMETOOLONG:
         case EINVAL:

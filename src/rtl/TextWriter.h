@@ -4,7 +4,9 @@
 // renamed over the target, taking over the target's permission bits. Until then,
 // and after any failure, the target stays exactly as it was and the new file is
 // removed. A target that is a symbolic link is written through: the file it
-// points to is replaced. Failures raise EInOutError.
+// names is replaced, or created when missing, and the link stays. Only a regular
+// file is ever replaced: a folder fails with EISDIR, a device, named pipe or
+// socket with ENXIO. Failures raise EInOutError.
 
 #include <string>
 
@@ -14,8 +16,8 @@ namespace rtl {
 
 class TTextWriter {
 public:
-    // Fails as creating the target would: a missing folder, a folder or a
-    // read-only file in its place.
+    // Fails as creating the target would: a missing folder, a read-only file,
+    // or something other than a regular file in its place.
     explicit TTextWriter(const std::string& path);
     // Without Commit, removes the new file.
     ~TTextWriter();
@@ -31,8 +33,7 @@ private:
     void Flush();
     void Discard();
     [[noreturn]] void Fail(int error);
-    std::string path_;    // as given, for the error's wording
-    std::string target_;  // the file that is replaced
+    std::string target_;  // the file that is replaced or created
     std::string temp_;
     int fd_ = -1;
     std::string buffer_;

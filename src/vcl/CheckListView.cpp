@@ -20,7 +20,7 @@ public:
         const QRect row = option.rect;
         const bool current = option.state & QStyle::State_Selected;
         const QPalette& palette = option.palette;
-        const QRect box(row.left() + 1, row.top() + 1, CheckListView::BoxWidth - 2, CheckListView::BoxWidth - 2);
+        const QRect box(row.left() + 1, row.top() + 1, CheckListView::kBoxWidth - 2, CheckListView::kBoxWidth - 2);
         painter->save();
         painter->setPen(palette.color(QPalette::Text));
         painter->drawRect(box.adjusted(0, 0, -1, -1));
@@ -28,8 +28,8 @@ public:
             painter->drawLine(box.left() + 2, box.center().y(), box.center().x() - 1, box.bottom() - 3);
             painter->drawLine(box.center().x() - 1, box.bottom() - 3, box.right() - 2, box.top() + 2);
         }
-        const QRect textRect(row.left() + CheckListView::BoxWidth + 2, row.top(),
-                             row.width() - CheckListView::BoxWidth - 2, row.height());
+        const QRect textRect(row.left() + CheckListView::kBoxWidth + 2, row.top(),
+                             row.width() - CheckListView::kBoxWidth - 2, row.height());
         const QString text = index.data(Qt::DisplayRole).toString();
         if (current) {
             const QRect mark(textRect.left(), row.top(), option.fontMetrics.horizontalAdvance(text) + 4, row.height());
@@ -110,7 +110,7 @@ void CheckListView::mousePressEvent(QMouseEvent* event) {
     const int row = index.row();
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     owner_->UserMadeCurrent();
-    if (at.x() - visualRect(index).left() < BoxWidth) owner_->UserToggled(row);
+    if (at.x() - visualRect(index).left() < kBoxWidth) owner_->UserToggled(row);
 }
 
 void CheckListView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }

@@ -33,7 +33,7 @@ public:
 class CheckListView : public QListView {
 public:
     CheckListView(TCheckListBox* owner, CheckListModel* model);
-    static constexpr int BoxWidth = 13;
+    static constexpr int kBoxWidth = 13;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,7 +1,6 @@
 #include "vcl/Control.h"
 
 #include <QCursor>
-#include <QPointer>
 #include <QWidget>
 
 #include "vcl/Form.h"
@@ -24,8 +23,6 @@ int TControl::Height() const { return widget_->height(); }
 
 bool TControl::Enabled() const { return widget_->isEnabled(); }
 void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
-bool TControl::Visible() const { return !widget_->isHidden(); }
-void TControl::SetVisible(bool visible) { widget_->setVisible(visible); }
 
 void TControl::SetCursor(TCursor cursor) {
     cursor_ = cursor;

@@ -1,8 +1,6 @@
 #pragma once
-// The base of every visible control: a place on its form, an enabled and a
-// visible state, a tab position and a cursor.
-
-#include <string>
+// The base of every visible control: a place on its form, an enabled state,
+// a tab position and a cursor.
 
 #include "vcl/Types.h"
 
@@ -18,8 +16,6 @@ public:
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
-    std::string Name;
-
     void SetBounds(int left, int top, int width, int height);
     int Left() const;
     int Top() const;
@@ -28,8 +24,6 @@ public:
 
     bool Enabled() const;
     virtual void SetEnabled(bool enabled);
-    bool Visible() const;
-    void SetVisible(bool visible);
     void SetCursor(TCursor cursor);
     TCursor Cursor() const { return cursor_; }
     int TabOrder() const { return tabOrder_; }

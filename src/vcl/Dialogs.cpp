@@ -6,6 +6,7 @@
 
 #include "vcl/Application.h"
 #include "vcl/Form.h"
+#include "vcl/Service.h"
 
 namespace vcl {
 namespace {
@@ -54,20 +55,15 @@ public:
     }
 };
 
-FileDialogService* current = nullptr;
-
-FileDialogService& Service() {
-    static QtFileDialogs real;
-    return current ? *current : real;
-}
+ServiceSlot<FileDialogService, QtFileDialogs> slot;
 
 }  // namespace
 
-void SetFileDialogService(FileDialogService* service) { current = service; }
+void SetFileDialogService(FileDialogService* service) { slot.Set(service); }
 
 bool TOpenDialog::Execute() {
     FileDialogRequest request{IsSave(), Title, DefaultExt, FileName, Filter, FilterIndex, Options};
-    FileDialogAnswer answer = Service().Run(request);
+    FileDialogAnswer answer = slot.Get().Run(request);
     if (!answer.accepted || answer.files.empty()) return false;
     Files = std::move(answer.files);
     FileName = Files.front();

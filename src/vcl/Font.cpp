@@ -5,7 +5,7 @@
 
 namespace vcl {
 
-TFont::TFont() : name_("MS Sans Serif"), height_(11) {}
+TFont::TFont() : name_(kDialogFont), height_(11) {}
 
 void TFont::SetName(const std::string& name) {
     if (name_ == name) return;
@@ -31,18 +31,11 @@ void TFont::SetColor(TColor color) {
     Changed();
 }
 
-void TFont::SetCharset(int charset) {
-    if (charset_ == charset) return;
-    charset_ = charset;
-    Changed();
-}
-
 void TFont::Assign(const TFont& other) {
     name_ = other.name_;
     height_ = other.height_;
     style_ = other.style_;
     color_ = other.color_;
-    charset_ = other.charset_;
     Changed();
 }
 
@@ -51,10 +44,8 @@ void TFont::Changed() {
 }
 
 QFont TFont::ToQFont() const {
-    // The old desktop's dialog font is not on Linux desktops; a narrow sans
-    // face of similar metrics stands in for it.
     QFont font;
-    if (name_ == "MS Sans Serif")
+    if (name_ == kDialogFont)
         font.setFamilies(QStringList{"Liberation Sans", "Arial", "DejaVu Sans"});
     else
         font.setFamily(QString::fromStdString(name_));

@@ -1,5 +1,5 @@
 #pragma once
-// A font: name, height in pixels, style, colour and character set. A control
+// A font: name, height in pixels, style and colour. A control
 // shows its font and follows every change of it.
 
 #include <functional>
@@ -13,7 +13,10 @@ namespace vcl {
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
-constexpr int DEFAULT_CHARSET = 1;
+
+// The old desktop's dialog font, every font's name until it is given another. It is not on
+// Linux desktops: a narrow sans face of similar metrics stands in for it.
+inline constexpr const char* kDialogFont = "MS Sans Serif";
 
 class TFont : public TObject {
 public:
@@ -23,13 +26,11 @@ public:
     int Height() const { return height_; }
     TFontStyles Style() const { return style_; }
     TColor Color() const { return color_; }
-    int Charset() const { return charset_; }
 
     void SetName(const std::string& name);
     void SetHeight(int pixels);
     void SetStyle(TFontStyles style);
     void SetColor(TColor color);
-    void SetCharset(int charset);
     // Copies every attribute of the other font into this one.
     void Assign(const TFont& other);
 
@@ -44,7 +45,6 @@ private:
     int height_;
     TFontStyles style_ = 0;
     TColor color_ = clBlack;
-    int charset_ = DEFAULT_CHARSET;
 };
 
 }  // namespace vcl

@@ -1,7 +1,5 @@
 #include "vcl/Form.h"
 
-#include <QFile>
-#include <QPixmap>
 #include <QWidget>
 #include <algorithm>
 
@@ -39,14 +37,9 @@ void TForm::SetColor(TColor color) {
 }
 
 void TForm::Show() { widget_->show(); }
-void TForm::Close() { widget_->close(); }
 bool TForm::Visible() const { return widget_->isVisible(); }
 bool TForm::Minimized() const { return widget_->isMinimized(); }
 void TForm::Minimize() { widget_->showMinimized(); }
-
-bool TForm::SaveImage(const std::string& path) const {
-    return widget_->grab().save(QFile::decodeName(path.c_str()), "PNG");
-}
 
 void TForm::UpdateTabOrder() {
     std::vector<TControl*> ordered;

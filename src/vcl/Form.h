@@ -31,7 +31,6 @@ public:
     TFont* Font() { return &font_; }
 
     void Show();
-    void Close();
     bool Visible() const;
     bool Minimized() const;
     void Minimize();
@@ -44,9 +43,6 @@ public:
         components_.push_back(std::move(component));
         return raw;
     }
-
-    // Renders the window as it looks now into a PNG file.
-    bool SaveImage(const std::string& path) const;
 
     QWidget* Widget() const { return widget_; }
     void UpdateTabOrder();

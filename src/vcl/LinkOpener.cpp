@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "vcl/Service.h"
+
 namespace vcl {
 namespace {
 
@@ -11,15 +13,12 @@ public:
     void Open(const std::string& target) override { QDesktopServices::openUrl(QUrl(QString::fromStdString(target))); }
 };
 
-LinkOpenerService* current = nullptr;
+ServiceSlot<LinkOpenerService, DesktopOpener> slot;
 
 }  // namespace
 
-void SetLinkOpenerService(LinkOpenerService* service) { current = service; }
+void SetLinkOpenerService(LinkOpenerService* service) { slot.Set(service); }
 
-void OpenLink(const std::string& target) {
-    static DesktopOpener real;
-    (current ? *current : static_cast<LinkOpenerService&>(real)).Open(target);
-}
+void OpenLink(const std::string& target) { slot.Get().Open(target); }
 
 }  // namespace vcl

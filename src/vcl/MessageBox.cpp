@@ -4,6 +4,7 @@
 
 #include "vcl/Application.h"
 #include "vcl/Form.h"
+#include "vcl/Service.h"
 
 namespace vcl {
 namespace {
@@ -18,19 +19,14 @@ public:
     }
 };
 
-MessageBoxService* current = nullptr;
-
-MessageBoxService& Service() {
-    static QtMessageBoxes real;
-    return current ? *current : real;
-}
+ServiceSlot<MessageBoxService, QtMessageBoxes> slot;
 
 }  // namespace
 
-void SetMessageBoxService(MessageBoxService* service) { current = service; }
+void SetMessageBoxService(MessageBoxService* service) { slot.Set(service); }
 
 void MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon) {
-    Service().Show(text, caption, icon);
+    slot.Get().Show(text, caption, icon);
 }
 
 void ShowMessage(const std::string& text) {

@@ -9,7 +9,6 @@ class TProgressBar : public TControl {
 public:
     explicit TProgressBar(TForm* parent);
 
-    int Min() const { return min_; }
     int Max() const { return max_; }
     int Position() const { return position_; }
     void SetMin(int value);

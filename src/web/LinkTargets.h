@@ -4,12 +4,12 @@
 
 namespace web {
 
-inline constexpr const char* SearchBase = "https://music-search.example";
-inline constexpr const char* SearchPath = "/Search/Search.asp";
-inline constexpr int AffiliateNumber = 1024;
-inline constexpr const char* BurnLink = "https://dvd-to-cd.example/";
-inline constexpr const char* DownloadLink = "https://unlimited-mp3.example/";
-inline constexpr const char* FooterNotice = "2026 Quilby MP3 Player team";
-inline constexpr const char* FooterMail = "mailto:player@quilby.example";
+inline constexpr const char* kSearchBase = "https://music-search.example";
+inline constexpr const char* kSearchPath = "/Search/Search.asp";
+inline constexpr int kAffiliateNumber = 1024;
+inline constexpr const char* kBurnLink = "https://dvd-to-cd.example/";
+inline constexpr const char* kDownloadLink = "https://unlimited-mp3.example/";
+inline constexpr const char* kFooterNotice = "2026 Quilby MP3 Player team";
+inline constexpr const char* kFooterMail = "mailto:player@quilby.example";
 
 }  // namespace web

@@ -15,8 +15,8 @@ bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 }  // namespace
 
 std::string SearchAddress(const std::string& text) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string address = std::string(SearchBase) + SearchPath + "?aff=" + std::to_string(AffiliateNumber) + "&q=";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string address = std::string(kSearchBase) + kSearchPath + "?aff=" + std::to_string(kAffiliateNumber) + "&q=";
     std::size_t i = 0;
     while (i < text.size()) {
         std::string encoded;
@@ -26,11 +26,11 @@ std::string SearchAddress(const std::string& text) {
                 encoded += char(c);
             } else {
                 encoded += '%';
-                encoded += Hex[c >> 4];
-                encoded += Hex[c & 0xF];
+                encoded += kHex[c >> 4];
+                encoded += kHex[c & 0xF];
             }
         } while (i < text.size() && Continuation(text[i]));
-        if (address.size() + encoded.size() > MaxAddressLength) break;
+        if (address.size() + encoded.size() > kMaxAddressLength) break;
         address += encoded;
     }
     return address;

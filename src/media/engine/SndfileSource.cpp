@@ -14,6 +14,10 @@ namespace {
 
 // Devices convert at most this many channels.
 constexpr int kMaxChannels = 8;
+// Rates that sound is recorded at. Far outside them, converting to the output's
+// rate takes work without bound: at 1 Hz one block of frames becomes gigabytes.
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 768000;
 
 }  // namespace
 
@@ -28,11 +32,17 @@ std::unique_ptr<SndfileSource> SndfileSource::Open(const std::string& path, std:
         error = FileError(path, "the file is damaged or is not in a sound format that can be played");
         return nullptr;
     }
-    if (info.samplerate <= 0 || info.channels <= 0 || info.channels > kMaxChannels) {
+    std::string refusal;
+    if (info.channels <= 0 || info.channels > kMaxChannels)
+        refusal = "the sound has " + std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
+                  " Hz, which cannot be played";
+    else if (info.samplerate < kMinRate || info.samplerate > kMaxRate)
+        refusal = "the sound's rate of " + std::to_string(info.samplerate) +
+                  " Hz is outside the 1,000 to 768,000 Hz that can be played";
+    if (!refusal.empty()) {
         sf_close(file);
         ::close(fd);
-        error = FileError(path, "the sound has " + std::to_string(info.channels) + " channels at " +
-                                    std::to_string(info.samplerate) + " Hz, which cannot be played");
+        error = FileError(path, refusal);
         return nullptr;
     }
     return std::unique_ptr<SndfileSource>(new SndfileSource(fd, file, info.samplerate, info.channels, info.frames));
