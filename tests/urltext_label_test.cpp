@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <map>
@@ -205,22 +209,84 @@ TEST_F(LinkLabels, PressReleasedOutsideRunsNothing) {
     EXPECT_EQ(otherRuns, 0);
 }
 
-TEST_F(LinkLabels, DisabledLabelKeepsItsHighlight) {
+TEST_F(LinkLabels, UnavailableLabelNeverKeepsAHighlight) {
     TUrlText* remove = form->RemoveButton;
-    Move(On(remove));
-    remove->SetEnabled(false);
-    Move(kNowhere);
-    EXPECT_TRUE(remove->Highlighted());
-    EXPECT_EQ(remove->Font()->Color(), clRed);
-    EXPECT_TRUE(Underlined(remove));
+    const vcl::TFont own = *remove->Font();
+    auto expectPlain = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(remove->Highlighted());
+        EXPECT_EQ(remove->Font()->Color(), own.Color());
+        EXPECT_EQ(remove->Font()->Style(), own.Style());
+    };
 
-    // The next enter saves the highlight font as the label's own, so it stays.
-    remove->SetEnabled(true);
+    // While a track plays Remove is unavailable: the pointer passing over it lights nothing.
+    form->hideremove();
     Move(On(remove));
+    expectPlain("over the unavailable label");
     Move(kNowhere);
-    EXPECT_FALSE(remove->Highlighted());
-    EXPECT_EQ(remove->Font()->Color(), clRed);
+    expectPlain("after the leave");
+
+    // Stop makes it available: enter and leave go on as before.
+    form->showremove();
+    Move(On(remove));
+    EXPECT_TRUE(remove->Highlighted());
+    Move(kNowhere);
+    expectPlain("after Stop, enter and leave");
+
+    // Made unavailable under the pointer (a track starts), then available
+    // again there (playback ends): the highlight goes and comes with it.
+    Move(On(remove));
+    form->hideremove();
+    expectPlain("made unavailable under the pointer");
+    form->showremove();
+    EXPECT_TRUE(remove->Highlighted());
     EXPECT_TRUE(Underlined(remove));
+    Move(kNowhere);
+    expectPlain("left once more");
+}
+
+// A dialog that a command opens comes up over the window, and Qt takes the
+// pointer off the label then. These tests move the pointer itself, as a real
+// display reports it, so that the window is entered and left.
+class DialogCommands : public LinkLabels {
+protected:
+    void SetUp() override {
+        LinkLabels::SetUp();
+        vcl::SetFileDialogService(nullptr);  // the real dialogs
+    }
+    void Point(QPoint at) {
+        QCursor::setPos(form->Widget()->mapToGlobal(at));
+        vcl::Application->ProcessMessages();
+    }
+};
+
+TEST_F(DialogCommands, LabelStaysRedUntilTheDialogHasClosed) {
+    for (TUrlText* label : {form->OpenButton, form->LoadButton, form->SaveButton}) {
+        for (bool pointerLeaves : {false, true}) {
+            SCOPED_TRACE(label->Caption() + (pointerLeaves ? ", pointer taken off while open" : ""));
+            vcl::TColor whileOpen = 0;
+            bool underlinedWhileOpen = false;
+            QTimer::singleShot(50, [&] {
+                whileOpen = label->Font()->Color();
+                underlinedWhileOpen = Underlined(label);
+                if (pointerLeaves) Point(kNowhere);
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+                        dialog->reject();
+            });
+            Point(On(label));
+            Press(On(label));
+            Release(On(label));  // the command runs: its dialog opens and is cancelled
+            EXPECT_EQ(whileOpen, clRed);
+            EXPECT_TRUE(underlinedWhileOpen);
+            EXPECT_EQ(label->Font()->Color(), clWhite) << "the mouse-up follows the closed dialog";
+            EXPECT_EQ(Underlined(label), !pointerLeaves) << "underlined while the pointer is on it";
+
+            Point(kNowhere);
+            EXPECT_FALSE(label->Highlighted());
+            EXPECT_FALSE(Underlined(label));
+        }
+    }
 }
 
 // A label on a plain form, made without the main window's layout.

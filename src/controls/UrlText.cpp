@@ -15,10 +15,19 @@ void TUrlText::Click() {
     if (Url != kNoLink) vcl::OpenLink(Url);
 }
 
+void TUrlText::SetEnabled(bool enabled) {
+    vcl::TStaticText::SetEnabled(enabled);
+    if (!enabled)
+        MouseLeave();
+    else if (MouseOver())
+        MouseEnter();
+}
+
 void TUrlText::MouseEnter() {
     // A held button (a press on this or another label) means the pointer is
-    // being dragged across: no highlight then.
-    if (vcl::MouseCaptured()) return;
+    // being dragged across: no highlight then. Only a plain label saves its
+    // font, so a second enter can never take the highlight for the own font.
+    if (highlighted_ || !Enabled() || vcl::MouseCaptured()) return;
     savedFont_.Assign(*Font());
     Font()->Assign(*HighLightFont());
     highlighted_ = true;
@@ -26,8 +35,9 @@ void TUrlText::MouseEnter() {
 }
 
 void TUrlText::MouseLeave() {
-    // A disabled label keeps showing whatever font it has.
-    if (!highlighted_ || !Enabled()) return;
+    // The leave puts back the font that the enter replaced, whatever became
+    // of the label in between.
+    if (!highlighted_) return;
     highlighted_ = false;
     Font()->Assign(savedFont_);
     Invalidate();

@@ -25,6 +25,9 @@ public:
     // put the label's own font back.
     bool Highlighted() const { return highlighted_; }
 
+    // An unavailable label shows no highlight: disabling puts the own font
+    // back, enabling under the pointer lights the label up.
+    void SetEnabled(bool enabled) override;
     void Click() override;
     void MouseEnter() override;
     void MouseLeave() override;

@@ -1,8 +1,17 @@
 #include "vcl/Dialogs.h"
 
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 
 #include "vcl/Application.h"
 #include "vcl/Form.h"
@@ -23,34 +32,156 @@ QStringList NameFilters(const std::string& filter) {
     return filters;
 }
 
+// The names in the name box: each one in double quotes when there are
+// several, otherwise the whole text.
+QStringList TypedNames(const QString& text) {
+    if (!text.contains('"')) return text.isEmpty() ? QStringList() : QStringList{text};
+    QStringList names;
+    const QStringList parts = text.split('"');
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+        if (!parts[i].isEmpty()) names << parts[i];
+    return names;
+}
+
+bool IsPattern(const QString& name) { return name.contains('*') || name.contains('?'); }
+
+// Qt's own file dialog, taking every existing file that the name box names,
+// whatever the filter lets the list show: left to itself, Qt's dialog refuses
+// the files that its list hides once it has listed their folder, and drops
+// them from a choice of several. A pattern typed there lists the folder
+// through it.
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget* owner, const FileDialogRequest& request)
+        : QFileDialog(owner, QString::fromStdString(request.title)) {
+        // The platform's native dialog has a name box of its own, out of reach.
+        setOption(DontUseNativeDialog);
+        setAcceptMode(request.save ? AcceptSave : AcceptOpen);
+        if (request.save)
+            setFileMode(AnyFile);
+        else if (request.options & ofAllowMultiSelect)
+            setFileMode(ExistingFiles);
+        else
+            setFileMode(request.options & ofFileMustExist ? ExistingFile : AnyFile);
+        setOption(DontConfirmOverwrite);
+        setDefaultSuffix(QString::fromStdString(request.defaultExt));
+        filters_ = NameFilters(request.filter);
+        setNameFilters(filters_);
+        if (request.filterIndex >= 1 && request.filterIndex <= filters_.size())
+            selectNameFilter(filters_[request.filterIndex - 1]);
+        // A first name such as "*.mp3" stands in the name box as it is.
+        const QString name = Decode(request.fileName);
+        if (!name.isEmpty()) selectFile(name);
+
+        nameBox_ = findChild<QLineEdit*>("fileNameEdit");
+        acceptButton_ = findChild<QDialogButtonBox*>("buttonBox")
+                            ->button(request.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+        // Qt greys the button out for names that its list does not show, and
+        // lets it be for a choice of which only some exist. This runs after
+        // Qt's own check of the name box and after every change it makes.
+        connect(nameBox_, &QLineEdit::textChanged, this, [this] { SyncAcceptButton(); });
+        acceptButton_->installEventFilter(this);
+        SyncAcceptButton();
+    }
+
+    // The full paths chosen at the confirmed use, in the order of the name box.
+    const QStringList& Chosen() const { return chosen_; }
+    // The number of the filter shown at the end, from 1.
+    int FilterIndex() const { return int(filters_.indexOf(selectedNameFilter())) + 1; }
+
+protected:
+    void accept() override {
+        QStringList names = TypedNames(nameBox_->text());
+        if (names.isEmpty()) {  // a folder picked in the list: Qt opens it
+            chosen_ = selectedFiles();
+            QFileDialog::accept();
+            return;
+        }
+        if (names.size() == 1 && IsPattern(names[0]) && !QFileInfo::exists(PathOf(names[0]))) {
+            ListThrough(names[0]);
+            return;
+        }
+        if (fileMode() != ExistingFiles) names = names.mid(0, 1);
+        QStringList paths;
+        for (const QString& name : names) paths << PathOf(name);
+        if (paths.size() == 1 && QFileInfo(paths[0]).isDir()) {
+            setDirectory(paths[0]);
+            nameBox_->clear();
+            return;
+        }
+        if (MustExist()) {
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                if (QFileInfo(paths[i]).isFile()) continue;
+                QMessageBox::warning(
+                    this, windowTitle(),
+                    tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(names[i]));
+                return;
+            }
+        }
+        chosen_ = paths;
+        QDialog::accept();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == acceptButton_ && event->type() == QEvent::EnabledChange) SyncAcceptButton();
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    // The path a typed name stands for: a relative name lies in the folder
+    // shown, "~" is the home folder, and a name without an extension gets the
+    // default one, unless the name as typed is a folder or, when opening, an
+    // existing file while the name with the extension is none.
+    QString PathOf(QString name) const {
+        if (name == "~" || name.startsWith("~/")) name.replace(0, 1, QDir::homePath());
+        const QString path = QDir::cleanPath(directory().absoluteFilePath(name));
+        const QFileInfo typed(path);
+        if (defaultSuffix().isEmpty() || typed.fileName().contains('.') || typed.isDir()) return path;
+        const QString withSuffix = path + '.' + defaultSuffix();
+        const bool keepTyped = acceptMode() == AcceptOpen && typed.exists() && !QFileInfo::exists(withSuffix);
+        return keepTyped ? path : withSuffix;
+    }
+
+    bool MustExist() const { return fileMode() == ExistingFile || fileMode() == ExistingFiles; }
+
+    // When files must exist, the button is available exactly for the names that
+    // accept() acts on: a pattern, or names that all exist. Otherwise Qt's own
+    // check stands, and so it does for an empty name box (a folder picked in
+    // the list).
+    void SyncAcceptButton() {
+        const QStringList names = TypedNames(nameBox_->text());
+        if (names.isEmpty() || !MustExist()) return;
+        const bool pattern = names.size() == 1 && IsPattern(names[0]);
+        acceptButton_->setEnabled(pattern || std::all_of(names.begin(), names.end(), [this](const QString& name) {
+                                      return QFileInfo::exists(PathOf(name));
+                                  }));
+    }
+
+    // A pattern ("*.wav", "/music/*.mid;*.rmi") lists its folder through it,
+    // until another filter is chosen; the filter box stays as it is.
+    void ListThrough(const QString& typed) {
+        const QFileInfo pattern(directory().absoluteFilePath(typed));
+        setDirectory(pattern.absolutePath());
+        findChild<QFileSystemModel*>()->setNameFilters(pattern.fileName().split(';', Qt::SkipEmptyParts));
+    }
+
+    QStringList filters_;
+    QLineEdit* nameBox_;
+    QPushButton* acceptButton_;
+    QStringList chosen_;
+};
+
 class QtFileDialogs : public FileDialogService {
 public:
     FileDialogAnswer Run(const FileDialogRequest& request) override {
         QWidget* owner = Application && Application->MainForm ? Application->MainForm->Widget() : nullptr;
-        QFileDialog dialog(owner, QString::fromStdString(request.title));
-        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        if (request.save)
-            dialog.setFileMode(QFileDialog::AnyFile);
-        else if (request.options & ofAllowMultiSelect)
-            dialog.setFileMode(QFileDialog::ExistingFiles);
-        else
-            dialog.setFileMode(request.options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-        dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
-        const QStringList filters = NameFilters(request.filter);
-        dialog.setNameFilters(filters);
-        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-            dialog.selectNameFilter(filters[request.filterIndex - 1]);
-        const QString name = Decode(request.fileName);
-        if (!name.isEmpty() && !name.contains('*')) dialog.selectFile(name);
-
+        FileDialog dialog(owner, request);
         FileDialogAnswer answer;
         answer.filterIndex = request.filterIndex;
         if (dialog.exec() != QDialog::Accepted) return answer;
         answer.accepted = true;
-        for (const QString& file : dialog.selectedFiles()) answer.files.push_back(Encode(file));
-        answer.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
-        if (answer.filterIndex < 1) answer.filterIndex = request.filterIndex;
+        for (const QString& file : dialog.Chosen()) answer.files.push_back(Encode(file));
+        if (dialog.FilterIndex() >= 1) answer.filterIndex = dialog.FilterIndex();
         return answer;
     }
 };

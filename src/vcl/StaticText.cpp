@@ -1,9 +1,12 @@
 #include "vcl/StaticText.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "vcl/Application.h"
 #include "vcl/Palette.h"
@@ -34,6 +37,8 @@ class Label : public QLabel {
 public:
     explicit Label(TStaticText* owner) : owner_(owner) {}
 
+    bool Over() const { return over_; }
+
 protected:
     // Enter and leave reach disabled labels as well. While a button pressed on
     // the label is held, Qt sends the label the pointer's moves instead of
@@ -57,8 +62,13 @@ protected:
         if (owner_->OnMouseDown)
             Dispatch([&] { owner_->OnMouseDown(owner_, ButtonOf(event->button()), ShiftOf(event), at.x(), at.y()); });
     }
+    // The click and then the mouse-up event run at the release. What the pointer
+    // does meanwhile is told after both: a click that opens a modal dialog makes
+    // Qt send the label a leave as the dialog comes up, and the label is to keep
+    // what it shows until the dialog has closed and the mouse-up has run.
     void mouseReleaseEvent(QMouseEvent* event) override {
         const QPoint at = event->position().toPoint();
+        releasing_ = true;
         if (event->button() == Qt::LeftButton) {
             const bool click = leftPressed_ && rect().contains(at);
             leftPressed_ = false;
@@ -66,18 +76,28 @@ protected:
         }
         if (owner_->OnMouseUp)
             Dispatch([&] { owner_->OnMouseUp(owner_, ButtonOf(event->button()), ShiftOf(event), at.x(), at.y()); });
+        releasing_ = false;
+        // A leave told meanwhile may be the dialog's: where the pointer is now decides.
+        if (const auto told = std::exchange(toldMeanwhile_, std::nullopt)) Follow(*told || PointerOver());
     }
 
 private:
     void Follow(bool over) {
+        if (releasing_) {
+            toldMeanwhile_ = over;
+            return;
+        }
         if (over == over_) return;
         over_ = over;
         Dispatch([this, over] { over ? owner_->MouseEnter() : owner_->MouseLeave(); });
     }
+    bool PointerOver() const { return QApplication::widgetAt(QCursor::pos()) == this; }
 
     TStaticText* owner_;
     bool leftPressed_ = false;
     bool over_ = false;
+    bool releasing_ = false;
+    std::optional<bool> toldMeanwhile_;
 };
 
 }  // namespace
@@ -107,6 +127,8 @@ void TStaticText::SetCaption(const std::string& caption) {
 void TStaticText::Click() {
     if (OnClick) OnClick(this);
 }
+
+bool TStaticText::MouseOver() const { return static_cast<const Label*>(Widget())->Over(); }
 
 void TStaticText::Repaint() { Widget()->repaint(); }
 void TStaticText::Invalidate() { Widget()->update(); }

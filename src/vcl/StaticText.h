@@ -29,6 +29,8 @@ public:
     // The pointer came onto the label / went off it.
     virtual void MouseEnter() {}
     virtual void MouseLeave() {}
+    // True from the enter until the leave.
+    bool MouseOver() const;
 
     void Repaint();     // paints the label now
     void Invalidate();  // paints the label at the next chance
