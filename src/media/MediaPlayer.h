@@ -8,7 +8,8 @@
 // engine's device decodes on a thread of its own into an output that SDL's audio thread mixes
 // with the others. Every call here comes from the UI thread; Open and Close start and join the
 // decoding thread, the other calls go through the output's atomics (a rewind also takes the
-// device's lock). The media threads never call back and never touch program state. The engine
+// device's lock). The media threads never call back and never touch program state: the end of a
+// track reaches the owner through an eventfd (EndNotice) that its event loop watches. The engine
 // throws nothing: its errors come back as texts and are raised here as EMCIDeviceError. No Qt
 // here, and no audio library outside src/media/engine/.
 
