@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # This player beside two established players from Debian, audacious and qmmp,
-# under one Xvfb and one PulseAudio server whose only sink is a null sink, so
-# that all three play the same MP3 through the same output path in real time
-# with no sound card. Measured for each: time from start to mapped window,
+# under one Xvfb, one session bus and one PulseAudio server whose only sink is a
+# null sink, so that all three play the same MP3 through the same output path in
+# real time with no sound card. Measured for each: time from start to mapped window,
 # resident memory at idle and while playing, CPU seconds per minute of playback;
 # then the ratios of this player to each of the others.
 #   bench/players.sh [RUNS] [PLAY_SECONDS]    (run from the repository; installs and builds what it needs)
@@ -21,8 +21,9 @@ player=$build/QuilbyMP3Player
 timer=$build/bench/startup_timer
 
 work=$(mktemp -d)
-xvfb_pid="" pulse_pid=""
+xvfb_pid="" pulse_pid="" bus_pid=""
 cleanup() {
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
   [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
@@ -35,6 +36,11 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/run
 unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+
+# A session bus of our own, as a desktop has one: the players that offer their
+# controls on it (MPRIS) connect to it as they would there.
+{ read -r DBUS_SESSION_BUS_ADDRESS; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running the player needs.
 # Only what is missing is installed; apt-get runs through sudo when we are not root.
+# qt6-base-dev also brings the CMake configuration of Qt D-Bus (Qt6::DBus); dbus,
+# playerctl and gdbus (libglib2.0-bin) are for the tests of the desktop controls;
+# dpkg-dev (dpkg-shlibdeps), lintian and appstream make and check the Debian package.
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fontconfig
   libx11-dev xvfb xauth x11-utils
   clang libclang-rt-14-dev clang-format
+  dbus playerctl libglib2.0-bin
+  dpkg-dev lintian appstream
 )
 if [ "${QUILBY_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$QUILBY_EXTRA_PACKAGES"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite, then
-# the suite again under the sanitizers, then the fuzz targets for a bounded time.
+# Installs what is missing, builds everything and runs the whole test suite, makes and
+# checks the Debian package, then the suite again under the sanitizers, then the fuzz
+# targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,6 +10,12 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 (cd build && ctest --output-on-failure -j"$(nproc)")
+# The Debian package from the same build, checked as the archive checks one: no lintian
+# error or warning, and metainfo that AppStream takes.
+rm -f build/quilby-mp3-player_*.deb
+(cd build && cpack -G DEB)
+lintian --fail-on error,warning build/quilby-mp3-player_*.deb
+appstreamcli validate --no-net data/quilby-mp3-player.metainfo.xml
 # The same suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILBY_SANITIZE=ON -DQUILBY_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"

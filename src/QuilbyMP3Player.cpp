@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "app/InstanceManager.h"
+#include "app/Mpris.h"
 #include "app/Unit1.h"
 #include "rtl/Params.h"
 #include "vcl/Application.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         TForm1 form;
         application.MainForm = &form;
         InstanceManager::Listen();
+        TMpris mpris(form);
         exitCode = application.Run();
         InstanceManager::Finish();
         application.MainForm = nullptr;

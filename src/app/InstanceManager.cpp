@@ -40,15 +40,20 @@ std::string Resolve(std::string path, const std::string& dir) {
 
 bool TakeHandOver(const handover::Message& message) {
     if (!Form1) return false;
-    if (rtl::ParamCount(message.commandLine) != 0) {
-        const int i = Form1->l1->Add(Resolve(rtl::ParamStr(message.commandLine, 1), message.workingDir));
-        Form1->l1->SetChecked(i, true);
-    }
-    if (OnHandOver) OnHandOver();
+    if (rtl::ParamCount(message.commandLine) != 0)
+        TakeFile(Resolve(rtl::ParamStr(message.commandLine, 1), message.workingDir));
+    else if (OnHandOver)
+        OnHandOver();
     return true;
 }
 
 }  // namespace
+
+void TakeFile(const std::string& path) {
+    if (!Form1) return;
+    Form1->l1->SetChecked(Form1->l1->Add(path), true);
+    if (OnHandOver) OnHandOver();
+}
 
 bool Startup(int argc, char** argv) {
     const auto outcome = guard.Start({rtl::BuildCommandLine(argc, argv), WorkingDir()});

@@ -5,11 +5,16 @@
 // to the front through OnHandOver.
 
 #include <functional>
+#include <string>
 
 namespace InstanceManager {
 
 // Set by the main window to bring itself to the front; called after every hand-over.
 extern std::function<void()> OnHandOver;
+
+// What a hand-over of the file does: the file is appended to the playlist,
+// ticked, and the window comes to the front. Nothing while there is no main window.
+void TakeFile(const std::string& path);
 
 // Runs before the application object exists. Returns false when this copy
 // handed its command line to a running copy, or found the start of copies

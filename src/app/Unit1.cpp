@@ -122,6 +122,7 @@ void TForm1::CreateComponents() {
     l1->OnChange = [this] {
         if (!advancing_) play1->CancelNext();
     };
+    l1->OnDropFiles = [this](TObject* sender, const std::vector<std::string>& files) { l1DropFiles(sender, files); };
 
     makeCommands(2);  // usa1, OpenButton
 

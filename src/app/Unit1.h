@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/UrlText.h"
 #include "media/MediaPlayer.h"
@@ -83,6 +84,9 @@ public:
     void UrlText3Click(TObject* Sender);
     void hideremove();
     void showremove();
+    // Files and folders dropped onto the playlist; a playlist file's existing entries appended.
+    void l1DropFiles(TObject* Sender, const std::vector<std::string>& Files);
+    void AppendPlaylist(const std::string& FileName);
 
     // Gapless playback, beside the commands: near the end of a track the entry that the
     // end-of-track advance will choose is opened ahead, chained after the playing one.

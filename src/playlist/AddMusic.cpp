@@ -13,8 +13,10 @@ bool IsMusicFile(const std::string& Extension) {
     return std::find(MusicExtensions.begin(), MusicExtensions.end(), Extension) != MusicExtensions.end();
 }
 
+bool IsMusicPath(const std::string& Path) { return IsMusicFile(rtl::AsciiUpperCase(rtl::ExtractFileExt(Path))); }
+
 void TForm1::OpenButtonClick(TObject*) {
     if (!open1->Execute()) return;
     for (const std::string& path : open1->Files)
-        if (IsMusicFile(rtl::AsciiUpperCase(rtl::ExtractFileExt(path)))) l1->SetChecked(l1->Add(path), true);
+        if (IsMusicPath(path)) l1->SetChecked(l1->Add(path), true);
 }

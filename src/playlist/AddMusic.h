@@ -10,3 +10,5 @@ inline constexpr std::array<std::string_view, 4> MusicExtensions = {".MID", ".WA
 
 // True when the extension, already upper-cased, equals one of MusicExtensions exactly.
 bool IsMusicFile(const std::string& Extension);
+// True when the path's extension, in any case, is one of MusicExtensions.
+bool IsMusicPath(const std::string& Path);

@@ -1,6 +1,7 @@
 // Playlists in plain text files, one entry's text per line. Saving writes every
 // entry, ticked or not; loading empties the playlist first and takes, ticked, the
-// lines that name existing files.
+// lines that name existing files. A playlist file dropped onto the list is
+// appended the same way, without emptying it.
 
 #include <stdexcept>
 
@@ -46,7 +47,11 @@ void TForm1::SaveButtonClick(TObject*) {
 void TForm1::LoadButtonClick(TObject*) {
     if (!OD2->Execute()) return;
     l1->Clear();
-    rtl::TTextReader file(OD2->FileName);
+    AppendPlaylist(OD2->FileName);
+}
+
+void TForm1::AppendPlaylist(const std::string& FileName) {
+    rtl::TTextReader file(FileName);
     while (!file.Eof()) {
         // A line too long to be kept is longer than any path, so it names no file.
         const std::optional<std::string> line = file.ReadLine();

@@ -118,4 +118,8 @@ void TCheckListBox::UserToggled(int i) {
     if (OnClickCheck) Dispatch([this] { OnClickCheck(this); });
 }
 
+void TCheckListBox::UserDropped(const std::vector<std::string>& files) {
+    if (OnDropFiles) Dispatch([this, &files] { OnDropFiles(this, files); });
+}
+
 }  // namespace vcl

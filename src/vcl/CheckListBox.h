@@ -6,7 +6,9 @@
 // when the user toggles a tick (a click in the box, the space bar). Changes
 // the program makes fire neither. OnChange is told of every change of the
 // entries, their ticks or the current entry, whoever makes it, before OnClick
-// and OnClickCheck; it is called directly and must not raise.
+// and OnClickCheck; it is called directly and must not raise. Files and folders
+// dropped onto the list from a file manager reach OnDropFiles as their local
+// paths, in the order given.
 
 #include <functional>
 #include <stdexcept>
@@ -24,6 +26,8 @@ public:
 };
 
 class CheckListModel;
+
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 
 class TCheckListBox : public TControl {
 public:
@@ -47,10 +51,12 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnClickCheck;
     std::function<void()> OnChange;
+    TDropFilesEvent OnDropFiles;
 
     // Called by the view for the user's actions.
     void UserMadeCurrent();
     void UserToggled(int i);
+    void UserDropped(const std::vector<std::string>& files);
 
 private:
     void CheckIndex(int i) const;

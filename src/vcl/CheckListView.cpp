@@ -1,13 +1,16 @@
 #include "vcl/CheckListView.h"
 
+#include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "vcl/Application.h"
 #include "vcl/CheckListBox.h"
+#include "vcl/FileUrl.h"
 
 namespace vcl {
 namespace {
@@ -45,6 +48,15 @@ public:
         return {option.rect.width(), 13};
     }
 };
+
+// The local files among the dragged URLs, in their order.
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (std::string path = LocalFilePath(url); !path.empty()) files.push_back(std::move(path));
+    return files;
+}
 
 }  // namespace
 
@@ -101,6 +113,7 @@ CheckListView::CheckListView(TCheckListBox* owner, CheckListModel* model) : owne
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setTextElideMode(Qt::ElideNone);
+    setAcceptDrops(true);
 }
 
 void CheckListView::mousePressEvent(QMouseEvent* event) {
@@ -138,6 +151,26 @@ void CheckListView::keyPressEvent(QKeyEvent* event) {
         selectionModel()->select(after, QItemSelectionModel::ClearAndSelect);
         owner_->UserMadeCurrent();
     }
+}
+
+// Only a drag that brings local files is taken; it is dropped onto the list as a whole.
+void CheckListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (LocalFiles(event->mimeData()).empty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void CheckListView::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
+
+void CheckListView::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> files = LocalFiles(event->mimeData());
+    if (files.empty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    owner_->UserDropped(files);
 }
 
 }  // namespace vcl

@@ -37,6 +37,7 @@ void TForm::SetColor(TColor color) {
 }
 
 void TForm::Show() { widget_->show(); }
+void TForm::Close() { widget_->close(); }
 bool TForm::Visible() const { return widget_->isVisible(); }
 bool TForm::Minimized() const { return widget_->isMinimized(); }
 void TForm::Minimize() { widget_->showMinimized(); }

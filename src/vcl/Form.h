@@ -31,6 +31,7 @@ public:
     TFont* Font() { return &font_; }
 
     void Show();
+    void Close();  // as the user closing the window: the message loop ends
     bool Visible() const;
     bool Minimized() const;
     void Minimize();
