@@ -239,10 +239,16 @@ def analyse_latency(rec, clicks):
 # --- tables -----------------------------------------------------------------
 
 
-def runs_cell(runs):
+def seam_cell(runs):
     if not runs:
         return "0"
-    return f"{len(runs)}, longest {max(r[1] for r in runs):g} ms"
+    return f"{len(runs)}: " + ", ".join(f"{r[1]:.1f}" for r in runs) + " ms"
+
+
+def inside_cell(runs):
+    if not runs:
+        return "0"
+    return f"{len(runs)}, longest {max(r[1] for r in runs):.1f} ms"
 
 
 def table(path):
@@ -263,7 +269,7 @@ def table(path):
                 cells += ["-", "-", "-"]
                 continue
             order = ",".join(map(str, r["order"])) or "none"
-            cells += [runs_cell(r["seam_runs"]), runs_cell(r["inside_runs"]),
+            cells += [seam_cell(r["seam_runs"]), inside_cell(r["inside_runs"]),
                       ("OK " if r["order_ok"] else "WRONG ") + order]
         print(f"| {player} | {tracks} | " + " | ".join(cells) + " |")
     timed_rows = [r for r in seams if r.get("title_offsets_ms")]
@@ -286,10 +292,12 @@ def table(path):
             parts.append(f"{name} {shown} ms{median}")
         print()
         print(f"{r['player']}, {r['load']}: click to last sound: " + "; ".join(parts))
-    sinks = sorted({r["sink_latency"] for r in rows if r.get("sink_latency")})
+    sinks = [int(r["sink_latency"].split()[0]) / 1000 for r in rows
+             if r.get("player") == "quilby" and r.get("sink_latency", "").split()[:1] != []]
     if sinks:
         print()
-        print("null sink's latency while playing (what a real device would add): " + ", ".join(sinks))
+        print(f"null sink's latency while ours played (what a real device would add to every sound time): "
+              f"{min(sinks):.1f} to {max(sinks):.1f} ms")
 
 
 # --- self-test --------------------------------------------------------------
