@@ -129,11 +129,12 @@ class Recording:
 
     def sections(self, freqs):
         """Stretches of one tone: [first cycle start, last cycle end, tone index], in order."""
-        x, rate = self.x, self.rate
+        x, rate, t = self.x, self.rate, self.threshold
         crossings, prev = [], x[0] if len(x) else 0
         for i in range(1, len(x)):
             v = x[i]
-            if prev < 0 <= v:
+            # A step across zero smaller than the threshold is noise in a quiet stretch.
+            if prev < 0 <= v and v - prev >= t:
                 crossings.append(i - 1 + (-prev) / (v - prev))
             prev = v
         runs = []
@@ -239,10 +240,12 @@ def analyse_latency(rec, clicks):
 # --- tables -----------------------------------------------------------------
 
 
-def seam_cell(runs):
+def seam_cell(runs, seams):
+    """The count, then each seam's quiet runs in ms, seam by seam: "3: 220.4+3.7 / 50.0 ms"."""
     if not runs:
         return "0"
-    return f"{len(runs)}: " + ", ".join(f"{r[1]:.1f}" for r in runs) + " ms"
+    per_seam = ["+".join(f"{ms:.1f}" for seam, ms in runs if seam == i) or "0" for i in range(1, seams + 1)]
+    return f"{len(runs)}: " + " / ".join(per_seam) + " ms"
 
 
 def inside_cell(runs):
@@ -269,7 +272,7 @@ def table(path):
                 cells += ["-", "-", "-"]
                 continue
             order = ",".join(map(str, r["order"])) or "none"
-            cells += [seam_cell(r["seam_runs"]), inside_cell(r["inside_runs"]),
+            cells += [seam_cell(r["seam_runs"], len(r.get("seam_frames", []))), inside_cell(r["inside_runs"]),
                       ("OK " if r["order_ok"] else "WRONG ") + order]
         print(f"| {player} | {tracks} | " + " | ".join(cells) + " |")
     timed_rows = [r for r in seams if r.get("title_offsets_ms")]
@@ -317,14 +320,14 @@ def self_test():
     with tempfile.TemporaryDirectory() as work:
         def tone(name, seconds, freq):
             path = os.path.join(work, name + ".wav")
-            subprocess.run(["sox", "-n", "-r", str(rate), "-c", "2", "-b", "16", path,
+            subprocess.run(["sox", "-R", "-n", "-r", str(rate), "-c", "2", "-b", "16", path,
                             "synth", str(seconds), "sine", str(freq), "gain", "-6"], check=True)
             return path
 
-        def silence(name, seconds):
+        def silence(name, seconds, noise_db=None):
             path = os.path.join(work, name + ".wav")
-            subprocess.run(["sox", "-n", "-r", str(rate), "-c", "2", "-b", "16", path,
-                            "trim", "0", str(seconds)], check=True)
+            shape = ["synth", str(seconds), "whitenoise", "gain", str(noise_db)] if noise_db else ["trim", "0", str(seconds)]
+            subprocess.run(["sox", "-R", "-n", "-r", str(rate), "-c", "2", "-b", "16", path, *shape], check=True)
             return path
 
         def record(name, parts):
@@ -334,7 +337,9 @@ def self_test():
 
         a, b, c = tone("a", 0.5, 440), tone("b", 0.5, 660), tone("c", 0.5, 880)
         b1, b2 = tone("b1", 0.25, 660), tone("b2", 0.25, 660)
-        lead, gap5, gap1, drop = silence("lead", 0.3), silence("gap5", 0.005), silence("gap1", 0.001), silence("drop", 0.010)
+        # Before and after the sound: noise under the threshold, as a real output may give.
+        lead = silence("lead", 0.3, -70)
+        gap5, gap1, drop = silence("gap5", 0.005), silence("gap1", 0.001), silence("drop", 0.010)
 
         # A gap of 5 ms at the first seam, none at the second; silence before and after.
         rec = record("gap5", [lead, a, gap5, b, c, lead])
