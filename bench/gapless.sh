@@ -37,8 +37,9 @@
 # server then) to the last sound before a quiet stretch of at least 200 ms.
 #
 #   bench/gapless.sh        (run from the repository; installs and builds what it
-#                            needs; about 10 minutes; QUILBY_BUILD_DIR names the build
-#                            folder, default build)
+#                            needs; about 13 minutes; QUILBY_BUILD_DIR names the build
+#                            folder, default build; QUILBY_GAPLESS_KEEP=DIR keeps the
+#                            recordings, time stamps and results in DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,6 +69,7 @@ cleanup() {
   [ "$BASHPID" = "$$" ] || exit 1  # a subshell that was hit before it shed our traps
   local p
   for p in "${!live[@]}"; do stop "$p"; done
+  [ -n "${QUILBY_GAPLESS_KEEP:-}" ] && cp -a "$work" "$QUILBY_GAPLESS_KEEP"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -194,7 +196,8 @@ run_set() {  # PLAYER SET LOAD
   local who=$1 name=$2 load=$3 files names seconds spy="" stamper
   read -r -a files <<<"${set_files[$name]}"
   names=$(for f in "${files[@]}"; do basename "$f"; done | paste -sd,)
-  seconds=$(seconds_of "${set_seconds[$name]}" "${set_seconds[$name]}" "${set_seconds[$name]}" 2.5)
+  # Room for seams of half a second and for stalls under load.
+  seconds=$(seconds_of "${set_seconds[$name]}" "${set_seconds[$name]}" "${set_seconds[$name]}" 6)
   out=$work/$who-${name//[^A-Za-z0-9]/-}-$load
   reset_home
   record_start "$out"

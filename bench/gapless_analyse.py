@@ -176,7 +176,7 @@ def analyse_seams(rec, freqs, names=None, titles=None):
     clock and title changes) each seam's title change against its sound."""
     sections = rec.sections(freqs)[: len(freqs)]
     start = rec.first_sound()
-    result = {"order": [s[2] + 1 for s in sections], "seam_runs": [], "inside_runs": []}
+    result = {"tracks": len(freqs), "order": [s[2] + 1 for s in sections], "seam_runs": [], "inside_runs": []}
     result["order_ok"] = result["order"] == list(range(1, len(freqs) + 1))
     if start is None or not sections:
         return result
@@ -272,8 +272,9 @@ def table(path):
                 cells += ["-", "-", "-"]
                 continue
             order = ",".join(map(str, r["order"])) or "none"
+            verdict = "OK " if r["order_ok"] else "WRONG " if len(r["order"]) == r["tracks"] else "INCOMPLETE "
             cells += [seam_cell(r["seam_runs"], len(r.get("seam_frames", []))), inside_cell(r["inside_runs"]),
-                      ("OK " if r["order_ok"] else "WRONG ") + order]
+                      verdict + order]
         print(f"| {player} | {tracks} | " + " | ".join(cells) + " |")
     timed_rows = [r for r in seams if r.get("title_offsets_ms")]
     if timed_rows:
