@@ -87,8 +87,10 @@ started $!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 
+# Shared memory off: with memfd blocks from several clients in turn, PulseAudio
+# 16.1 aborts on a pool assertion in the middle of a run.
 rate=44100
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm=yes --log-target=stderr \
   -L "module-null-sink sink_name=capture rate=$rate format=s16le channels=2" \
   -L "module-native-protocol-unix auth-anonymous=1" 2>"$work/pulse.log" &
 started $!
