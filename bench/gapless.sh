@@ -164,11 +164,11 @@ record_stop() {
 }
 # Waits until the process $1 has a stream on the sink.
 sound_flows() {
-  for _ in $(seq 200); do
+  for _ in $(seq 150); do
     pactl list sink-inputs | grep -q "application.process.id = \"$1\"" && return 0
     sleep 0.1
   done
-  echo "no sound from process $1" >&2
+  echo "no sound from process $1 ($(cat "/proc/$1/comm" 2>/dev/null))" >&2
   return 1
 }
 sink_latency() { pactl list sinks | sed -n 's/^[[:space:]]*Latency: //p' | head -1; }
@@ -216,12 +216,18 @@ run_set() {  # PLAYER SET LOAD
     xdotool mousemove --window "$win" 200 6 click 1  # the first entry becomes current
     sleep 0.2
     click Play 14 461
+    sound_flows "$pid" || true
   else
-    "$who" "${files[@]}" >>"$work/$who.log" 2>&1 &
-    pid=$!
-    started $pid
+    # Now and then a start of qmmp stays silent and writes nothing; a second start plays.
+    for _ in 1 2; do
+      "$who" "${files[@]}" >>"$work/$who.log" 2>&1 &
+      pid=$!
+      started $pid
+      sound_flows "$pid" && break
+      stop "$pid"
+      reset_home
+    done
   fi
-  sound_flows "$pid" || true
   sleep 1
   local latency
   latency=$(sink_latency)
