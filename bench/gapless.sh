@@ -269,7 +269,7 @@ run_latency() {  # LOAD
 run_all() {  # LOAD
   local name who
   for name in "${sets[@]}"; do
-    for who in quilby audacious qmmp; do
+    for who in ${QUILBY_GAPLESS_PLAYERS:-quilby audacious qmmp}; do
       echo "$1: $who, $name" >&2
       run_set "$who" "$name" "$1"
     done

@@ -103,6 +103,12 @@ void TForm1::CreateComponents() {
     play1 = player_.get();
     play1->AutoRewind = false;
     endWatch_ = std::make_unique<TFdWatch>(play1->EndNotice(), [this] { TrackEnded(); });
+    endHeard_ = Own<TTimer>();
+    endHeard_->SetEnabled(false);
+    endHeard_->OnTimer = [this](TObject*) {
+        endHeard_->SetEnabled(false);
+        if (Timer1->Enabled()) Timer1Timer(Timer1);
+    };
 
     open1 = Own<TOpenDialog>();
     open1->DefaultExt = "mp3";

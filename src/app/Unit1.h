@@ -110,6 +110,9 @@ private:
     TUrlText* CommandLabel(const char* caption, int left, int top, int width, int tabOrder);
     std::unique_ptr<media::TMediaPlayer> player_;
     std::unique_ptr<vcl::TFdWatch> endWatch_;
+    // Runs the monitor's tick once the end of a track with its successor chained is heard, so
+    // that the window changes with the sound rather than ahead of it by the output's latency.
+    vcl::TTimer* endHeard_ = nullptr;
     bool advancing_ = false;  // an end-of-track advance is under way: it adopts the chained track
 };
 

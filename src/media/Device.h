@@ -26,6 +26,9 @@ public:
     virtual int lengthMs() const = 0;
     virtual int positionMs() const = 0;
     virtual void rewind() = 0;  // back to the start, used by AutoRewind
+    // At the end: how many milliseconds remain until its last frame is heard (the output's
+    // latency); 0 when it has been, or when the device cannot tell.
+    virtual int msUntilEndHeard() const { return 0; }
 };
 
 // How a device is opened.

@@ -48,6 +48,8 @@ public:
     void Pause();  // playing: pause; paused: resume (or play when refused); otherwise nothing
     int Length();
     int Position();  // 0 when no device is open
+    // At the end of a track: milliseconds until its last sound is heard; 0 when no device is open.
+    int MsUntilEndHeard() const { return device_ ? device_->msUntilEndHeard() : 0; }
     TMPModes Mode();
     bool IsOpen() const { return device_ != nullptr; }
 

@@ -52,13 +52,16 @@ AudioOutput::~AudioOutput() {
 }
 
 // Runs on SDL's audio thread: no locks, no allocation, no files, no waiting.
-std::size_t AudioOutput::take(float* to, std::size_t samples) {
+std::size_t AudioOutput::take(float* to, std::size_t samples, std::chrono::steady_clock::time_point heard) {
     if (!running_.load()) return 0;
     // Read before the ring: once it is set, everything was written to the ring.
     const bool finished = finished_.load(std::memory_order_acquire);
     const std::size_t taken = ring_->read(reinterpret_cast<std::uint8_t*>(to), samples * sizeof(float));
     playedBytes_.fetch_add(taken, std::memory_order_relaxed);
     if (finished && ring_->readable() == 0 && !drained_.load(std::memory_order_relaxed)) {
+        const auto lasting =
+            std::chrono::nanoseconds(std::int64_t(taken / std::size_t(frameBytes_)) * 1000000000 / shared_->rate());
+        endHeardAt_.store((heard + lasting).time_since_epoch().count(), std::memory_order_relaxed);
         drained_.store(true, std::memory_order_release);
         if (endNotice_ >= 0) {
             const std::uint64_t one = 1;
@@ -121,6 +124,11 @@ void AudioOutput::flush() {
     finished_.store(false, std::memory_order_relaxed);
     drained_.store(false, std::memory_order_relaxed);
     playedBytes_.store(0, std::memory_order_relaxed);
+}
+
+std::chrono::steady_clock::time_point AudioOutput::endHeardAt() const {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(endHeardAt_.load(std::memory_order_relaxed)));
 }
 
 std::uint64_t AudioOutput::playedFrames() const {

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,8 +55,11 @@ public:
     bool drained() const { return drained_.load(std::memory_order_acquire); }    // the callback took the last
 
     // The callback's side: copies up to `samples` samples of the output's format to `to` while
-    // started, counts them as played, and returns how many it copied.
-    std::size_t take(float* to, std::size_t samples);
+    // started, counts them as played, and returns how many it copied. `heard` is when the
+    // first of them is due to be heard: the time the last one is heard is kept (endHeardAt).
+    std::size_t take(float* to, std::size_t samples, std::chrono::steady_clock::time_point heard);
+    // When the last frame is due to be heard, once the callback has taken it.
+    std::chrono::steady_clock::time_point endHeardAt() const;
 
 private:
     friend class SharedOutput;  // links chained outputs
@@ -79,6 +83,7 @@ private:
     std::atomic<bool> drained_{false};   // the callback has taken the last of it
     std::atomic<std::uint64_t> playedBytes_{0};
     int endNotice_ = -1;
+    std::atomic<std::chrono::steady_clock::rep> endHeardAt_{0};
     std::atomic<AudioOutput*> next_{nullptr};  // chained after this one; read by the callback
     AudioOutput* previous_ = nullptr;          // the one this is chained after, the owner's
 };

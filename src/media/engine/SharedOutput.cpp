@@ -19,8 +19,11 @@ using Clock = std::chrono::steady_clock;
 // 23 ms at 44.1 kHz: how long a file that starts playing waits at most for the callback. Half
 // as many frames would halve that wait but wake SDL's thread twice as often, for a third more
 // CPU time while playing.
-constexpr int kCallbackFrames = 1024;
+constexpr int kCallbackFrames = 4096;
 constexpr int kFallbackRate = 44100;
+// How far into the future the period that a callback fills begins to be heard, in hundredths of
+// a period: SDL asks for a period as the sound server is about to need it.
+constexpr int kHeardAfterPeriods = 0;
 // Long enough for Stop and Play again, or a track that cannot be opened, to find the device open.
 constexpr auto kUnusedFor = std::chrono::seconds(3);
 
@@ -209,15 +212,20 @@ void SDLCALL SharedOutput::Callback(void* self, Uint8* out, int length) {
 }
 
 // Runs on SDL's audio thread: no locks, no allocation, no files, no waiting.
-std::size_t SharedOutput::takeChained(AudioOutput& output, float* to, std::size_t samples) {
-    std::size_t taken = output.take(to, samples);
+std::size_t SharedOutput::takeChained(AudioOutput& output, float* to, std::size_t samples,
+                                      Clock::time_point heard) const {
+    std::size_t taken = output.take(to, samples, heard);
     if (taken < samples && output.drained()) {
         if (AudioOutput* next = output.next_.load()) {
             next->start();
-            taken += next->take(to + taken, samples - taken);
+            taken += next->take(to + taken, samples - taken, heard + SamplesLast(taken));
         }
     }
     return taken;
+}
+
+Clock::duration SharedOutput::SamplesLast(std::size_t samples) const {
+    return std::chrono::nanoseconds(std::int64_t(samples / std::size_t(channels())) * 1000000000 / rate());
 }
 
 // Runs on SDL's audio thread: no locks, no allocation, no files, no waiting.
@@ -225,12 +233,14 @@ void SharedOutput::mix(float* out, std::size_t samples) {
     // Marked busy before any output is looked at: an owner that detaches or halts an output and
     // then finds no callback busy (both sequentially consistent) knows that none still uses it.
     busy_.store(true);
+    // The period starts to be heard about when the next one is asked for.
+    const Clock::time_point heard = Clock::now() + SamplesLast(samples) * kHeardAfterPeriods / 100;
     bool filled = false;  // `out` holds the sum of the outputs so far
     for (std::atomic<AudioOutput*>& slot : attached_) {
         AudioOutput* output = slot.load();
         if (!output) continue;
         if (!filled) {
-            const std::size_t taken = takeChained(*output, out, samples);
+            const std::size_t taken = takeChained(*output, out, samples, heard);
             if (taken == 0) continue;
             std::fill(out + taken, out + samples, 0.0f);
             filled = true;
@@ -238,7 +248,7 @@ void SharedOutput::mix(float* out, std::size_t samples) {
         }
         for (std::size_t at = 0; at < samples;) {
             const std::size_t wanted = std::min(samples - at, scratch_.size());
-            const std::size_t taken = takeChained(*output, scratch_.data(), wanted);
+            const std::size_t taken = takeChained(*output, scratch_.data(), wanted, heard + SamplesLast(at));
             for (std::size_t i = 0; i < taken; ++i) out[at + i] += scratch_[i];
             if (taken < wanted) break;
             at += taken;

@@ -72,7 +72,10 @@ private:
     void mix(float* out, std::size_t samples);
     // Takes from `output` and, once it has handed over its last frame, from the output chained
     // after it; returns how many samples it wrote.
-    static std::size_t takeChained(AudioOutput& output, float* to, std::size_t samples);
+    std::chrono::steady_clock::duration SamplesLast(std::size_t samples) const;  // how long they sound
+    // `heard` is when `to[0]` is due to be heard.
+    std::size_t takeChained(AudioOutput& output, float* to, std::size_t samples,
+                            std::chrono::steady_clock::time_point heard) const;
 
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec have_{};

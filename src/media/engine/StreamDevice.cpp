@@ -113,6 +113,12 @@ int StreamDevice::positionMs() const {
     return int(std::min<long long>(played, std::max(length - 1, 0)));
 }
 
+int StreamDevice::msUntilEndHeard() const {
+    if (!output_->drained()) return 0;
+    const auto left = output_->endHeardAt() - std::chrono::steady_clock::now();
+    return int(std::max<std::chrono::milliseconds::rep>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0));
+}
+
 void StreamDevice::rewind() {
     stop();
     {

@@ -33,6 +33,7 @@ public:
     int lengthMs() const override;
     int positionMs() const override;
     void rewind() override;
+    int msUntilEndHeard() const override;
 
     AudioOutput& output() { return *output_; }
 
