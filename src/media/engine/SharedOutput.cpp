@@ -16,10 +16,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 23 ms at 44.1 kHz: how long a file that starts playing waits at most for the callback. Half
-// as many frames would halve that wait but wake SDL's thread twice as often, for a third more
-// CPU time while playing.
-constexpr int kCallbackFrames = 4096;
+// 46 ms at 44.1 kHz. SDL hands the sound server one period at a time and keeps about that much
+// queued there, so the period is what a stall of this program or of the server must stay under
+// to be inaudible; it is also about how long Pause and Stop take to be heard. 1024 frames made
+// drop-outs at every tick of the monitor with two busy loops on two cores; 4096 frames made Stop
+// take up to 190 ms to be heard under that load.
+constexpr int kCallbackFrames = 2048;
 constexpr int kFallbackRate = 44100;
 // How far into the future the period that a callback fills begins to be heard, in hundredths of
 // a period: SDL asks for a period as the sound server is about to need it.
