@@ -77,9 +77,11 @@ trap 'exit 1' INT TERM
 
 # A home of our own: the players' settings, playlists and caches stay in it, and
 # no running session (its D-Bus, its audacious) hears of us.
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+# qmmp's single-instance socket lives in the temporary folder, so that gets one
+# of its own too: else a qmmp of another session takes our files and plays them there.
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp
 unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -218,15 +220,10 @@ run_set() {  # PLAYER SET LOAD
     click Play 14 461
     sound_flows "$pid" || true
   else
-    # Now and then a start of qmmp stays silent and writes nothing; a second start plays.
-    for _ in 1 2; do
-      "$who" "${files[@]}" >>"$work/$who.log" 2>&1 &
-      pid=$!
-      started $pid
-      sound_flows "$pid" && break
-      stop "$pid"
-      reset_home
-    done
+    "$who" "${files[@]}" >>"$work/$who.log" 2>&1 &
+    pid=$!
+    started $pid
+    sound_flows "$pid" || true
   fi
   sleep 1
   local latency
