@@ -53,7 +53,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target QuilbyMP3Player quilby_audio -j"$(nproc)" >/dev/null
 player=$build/QuilbyMP3Player
 
-work=$(mktemp -d)
+work=$(mktemp -d -p /var/tmp gapless.XXXXXX)
 results=$work/results.jsonl
 declare -A live=()  # every process started here, by id, until it has been stopped
 started() { live[$1]=1; }
@@ -77,11 +77,14 @@ trap 'exit 1' INT TERM
 
 # A home of our own: the players' settings, playlists and caches stay in it, and
 # no running session (its D-Bus, its audacious) hears of us.
-# qmmp's single-instance socket lives in the temporary folder, so that gets one
-# of its own too: else a qmmp of another session takes our files and plays them there.
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
 unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+# qmmp's single-instance socket is /tmp/qmmp.sock.UID, whatever the environment:
+# while a qmmp of another session runs, ours would hand it our files and quit. So
+# qmmp runs in a mount namespace with a /tmp of its own (and our files live elsewhere).
+if [ "$(id -u)" -eq 0 ]; then own_tmp=(unshare --mount); else own_tmp=(unshare --map-root-user --mount); fi
+own_tmp+=(sh -c 'mount -t tmpfs tmpfs /tmp && exec "$0" "$@"')
 chmod 700 "$XDG_RUNTIME_DIR"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -134,10 +137,14 @@ make_set "WAV 44.1/48/44.1 kHz" 2.0 wav 44100 48000 44100
 long=$media/long.wav
 sox -n -r 44100 -c 2 -b 16 "$long" synth 10 sine 440 gain -6
 
+run_player() {  # NAME ARG...
+  if [ "$1" = qmmp ]; then exec "${own_tmp[@]}" "$@"; else exec "$@"; fi
+}
+
 # First starts build the players' plugin caches; every measured start begins
 # from this primed home again.
 for p in audacious qmmp; do
-  "$p" >/dev/null 2>&1 &
+  run_player "$p" >/dev/null 2>&1 &
   pid=$!
   started $pid
   sleep 5
@@ -220,7 +227,7 @@ run_set() {  # PLAYER SET LOAD
     click Play 14 461
     sound_flows "$pid" || true
   else
-    "$who" "${files[@]}" >>"$work/$who.log" 2>&1 &
+    run_player "$who" "${files[@]}" >>"$work/$who.log" 2>&1 &
     pid=$!
     started $pid
     sound_flows "$pid" || true
