@@ -25,19 +25,23 @@
 # all chunks (no frame arrives before it is mixed). Each seam's sound change is
 # then a time on that clock, and the title change is compared with the end of
 # the previous track's sound and with the start of the next one's. The
-# uncertainty is a few ms: one chunk's transport from the server (under 1 ms
-# idle), the zero-crossing seam position (one period, under 2.3 ms), and the
-# title's way through the X server and xprop. The sound times are when the null
+# uncertainty is a few ms: the sink's mixing block (about 5 ms), one chunk's
+# transport from the server (under 1 ms idle), the zero-crossing seam position
+# (one period, under 2.3 ms), and the title's way through the X server and xprop. The sound times are when the null
 # sink took the frames from the player; a real device plays them later by the
 # sink's latency, which is printed as well.
 #
 # Pause and Stop latency (ours): one 10 s tone; Play, Pause, Continue, Stop three
-# times over. Each click is made by `xdotool click` timed on the same clock, and
-# the latency runs from the moment xdotool returns (its events are with the X
-# server then) to the last sound before a quiet stretch of at least 200 ms.
+# times over. A click is a press, then the release that makes it a click, sent by
+# `xdotool mouseup` timed on the same clock (it runs 5-10 ms); the latency runs
+# from the moment that xdotool returns (its event is with the X server then) to
+# the last sound before a quiet stretch of at least 200 ms.
+#
+# qmmp runs in a mount namespace of its own (unshare; as root, or with user
+# namespaces for others), see below.
 #
 #   bench/gapless.sh        (run from the repository; installs and builds what it
-#                            needs; about 13 minutes; QUILBY_BUILD_DIR names the build
+#                            needs; about 12 minutes; QUILBY_BUILD_DIR names the build
 #                            folder, default build; QUILBY_GAPLESS_KEEP=DIR keeps the
 #                            recordings, time stamps and results in DIR)
 set -euo pipefail
