@@ -25,19 +25,23 @@
 # all chunks (no frame arrives before it is mixed). Each seam's sound change is
 # then a time on that clock, and the title change is compared with the end of
 # the previous track's sound and with the start of the next one's. The
-# uncertainty is a few ms: one chunk's transport from the server (under 1 ms
-# idle), the zero-crossing seam position (one period, under 2.3 ms), and the
-# title's way through the X server and xprop. The sound times are when the null
+# uncertainty is a few ms: the sink's mixing block (about 5 ms), one chunk's
+# transport from the server (under 1 ms idle), the zero-crossing seam position
+# (one period, under 2.3 ms), and the title's way through the X server and xprop. The sound times are when the null
 # sink took the frames from the player; a real device plays them later by the
 # sink's latency, which is printed as well.
 #
 # Pause and Stop latency (ours): one 10 s tone; Play, Pause, Continue, Stop three
-# times over. Each click is made by `xdotool click` timed on the same clock, and
-# the latency runs from the moment xdotool returns (its events are with the X
-# server then) to the last sound before a quiet stretch of at least 200 ms.
+# times over. A click is a press, then the release that makes it a click, sent by
+# `xdotool mouseup` timed on the same clock (it runs 5-10 ms); the latency runs
+# from the moment that xdotool returns (its event is with the X server then) to
+# the last sound before a quiet stretch of at least 200 ms.
+#
+# qmmp runs in a mount namespace of its own (unshare; as root, or with user
+# namespaces for others), see below.
 #
 #   bench/gapless.sh        (run from the repository; installs and builds what it
-#                            needs; about 13 minutes; QUILBY_BUILD_DIR names the build
+#                            needs; about 12 minutes; QUILBY_BUILD_DIR names the build
 #                            folder, default build; QUILBY_GAPLESS_KEEP=DIR keeps the
 #                            recordings, time stamps and results in DIR)
 set -euo pipefail
@@ -53,7 +57,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target QuilbyMP3Player quilby_audio -j"$(nproc)" >/dev/null
 player=$build/QuilbyMP3Player
 
-work=$(mktemp -d)
+work=$(mktemp -d -p /var/tmp gapless.XXXXXX)
 results=$work/results.jsonl
 declare -A live=()  # every process started here, by id, until it has been stopped
 started() { live[$1]=1; }
@@ -80,6 +84,11 @@ trap 'exit 1' INT TERM
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run
 unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+# qmmp's single-instance socket is /tmp/qmmp.sock.UID, whatever the environment:
+# while a qmmp of another session runs, ours would hand it our files and quit. So
+# qmmp runs in a mount namespace with a /tmp of its own (and our files live elsewhere).
+if [ "$(id -u)" -eq 0 ]; then own_tmp=(unshare --mount); else own_tmp=(unshare --map-root-user --mount); fi
+own_tmp+=(sh -c 'mount -t tmpfs tmpfs /tmp && exec "$0" "$@"')
 chmod 700 "$XDG_RUNTIME_DIR"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -132,10 +141,14 @@ make_set "WAV 44.1/48/44.1 kHz" 2.0 wav 44100 48000 44100
 long=$media/long.wav
 sox -n -r 44100 -c 2 -b 16 "$long" synth 10 sine 440 gain -6
 
+run_player() {  # NAME ARG...
+  if [ "$1" = qmmp ]; then exec "${own_tmp[@]}" "$@"; else exec "$@"; fi
+}
+
 # First starts build the players' plugin caches; every measured start begins
 # from this primed home again.
 for p in audacious qmmp; do
-  "$p" >/dev/null 2>&1 &
+  run_player "$p" >/dev/null 2>&1 &
   pid=$!
   started $pid
   sleep 5
@@ -218,15 +231,10 @@ run_set() {  # PLAYER SET LOAD
     click Play 14 461
     sound_flows "$pid" || true
   else
-    # Now and then a start of qmmp stays silent and writes nothing; a second start plays.
-    for _ in 1 2; do
-      "$who" "${files[@]}" >>"$work/$who.log" 2>&1 &
-      pid=$!
-      started $pid
-      sound_flows "$pid" && break
-      stop "$pid"
-      reset_home
-    done
+    run_player "$who" "${files[@]}" >>"$work/$who.log" 2>&1 &
+    pid=$!
+    started $pid
+    sound_flows "$pid" || true
   fi
   sleep 1
   local latency

@@ -15,7 +15,8 @@ Sub-commands (plain Python 3, standard library only):
 
 A quiet run is a run of samples (left channel) whose absolute value stays under
 the threshold (-60 dBFS) for longer than 2 ms. The tone of each stretch is found
-from the spacing of upward zero crossings: each cycle's frequency is matched to
+from the spacing of upward zero crossings (steps across zero smaller than the
+threshold are noise and skipped): each cycle's frequency is matched to
 the nearest expected tone within 6 %; stretches of fewer than 8 matching cycles
 are noise. Only the sound from the first non-quiet sample to the end of the
 expected number of tones counts (a player that wraps round to the first track
@@ -182,27 +183,22 @@ def analyse_seams(rec, freqs, names=None, titles=None):
         return result
     end = sections[-1][1]
     period = [rec.rate / f for f in freqs]
+    # Between two tones, widened by one cycle on either side: a quiet run in there is at the seam.
+    windows = [(sections[i][1] - period[sections[i][2]], sections[i + 1][0] + period[sections[i + 1][2]])
+               for i in range(len(sections) - 1)]
+    gaps = {}  # seam -> [start of its first quiet run, end of its last]
     for first, last in rec.quiet_runs():
         if last <= start or first >= end:
             continue
-        seam = next((i for i in range(len(sections) - 1)
-                     if sections[i][1] - period[sections[i][2]] <= first
-                     and last <= sections[i + 1][0] + period[sections[i + 1][2]]), None)
+        seam = next((i for i, (a, b) in enumerate(windows) if a <= first and last <= b), None)
         if seam is not None:
             result["seam_runs"].append([seam + 1, rec.ms(last - first)])
+            gaps.setdefault(seam, [first, last])[1] = last
         else:
             track = next((i for i, s in enumerate(sections) if s[0] <= first < s[1]), len(sections) - 1)
             result["inside_runs"].append([track + 1, rec.ms(last - first), round((first - start) / rec.rate, 3)])
     # Each seam's sound: where the previous tone's sound ends and the next one's begins.
-    seams = []
-    runs = rec.quiet_runs()
-    for i in range(len(sections) - 1):
-        stop, begin = sections[i][1], sections[i + 1][0]
-        gap = [r for r in runs if sections[i][1] - period[sections[i][2]] <= r[0]
-               and r[1] <= sections[i + 1][0] + period[sections[i + 1][2]]]
-        if gap:
-            stop, begin = gap[0][0], gap[-1][1]
-        seams.append((stop, begin))
+    seams = [gaps.get(i, [sections[i][1], sections[i + 1][0]]) for i in range(len(windows))]
     result["seam_frames"] = [[round(a), round(b)] for a, b in seams]
     if titles is not None and rec.origin is not None and names:
         events = title_events(titles)
@@ -222,7 +218,7 @@ def analyse_seams(rec, freqs, names=None, titles=None):
 def analyse_latency(rec, clicks):
     """For every Pause and Stop click: ms from the click to the last sound before
     a quiet stretch of at least 200 ms."""
-    runs = [r for r in rec.quiet_runs(200.0)]
+    runs = rec.quiet_runs(200.0)
     out = {"Pause": [], "Stop": []}
     for line in open(clicks):
         name, before, after = line.split()
