@@ -43,8 +43,9 @@ private:
 
 class FakeFactory : public media::DeviceFactory {
 public:
-    std::unique_ptr<media::Device> open(const std::string& path, std::string& error) override {
-        log.calls.push_back("open " + path);
+    std::unique_ptr<media::Device> open(const std::string& path, const media::OpenOptions& options,
+                                        std::string& error) override {
+        log.calls.push_back((options.after ? "open next " : "open ") + path);
         if (!failure.empty() || refuseSilently) {
             error = failure;
             return nullptr;

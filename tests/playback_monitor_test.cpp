@@ -29,7 +29,7 @@ TEST_F(Monitor, ProgressFollowsThePositionUntilTheEnd) {
     media.device->SetPosition(59999);  // one short of the end is not the end
     Tick();
     EXPECT_EQ(form->Progress->Position(), 59999);
-    EXPECT_EQ(media.opened.size(), 1u);
+    EXPECT_EQ(form->Caption(), "Quilby MP3 Player: Playing:  a.mp3");
 }
 
 TEST_F(Monitor, EndOfTrackStartsTheNextPlayableEntry) {

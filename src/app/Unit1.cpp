@@ -102,6 +102,13 @@ void TForm1::CreateComponents() {
 
     play1 = player_.get();
     play1->AutoRewind = false;
+    endWatch_ = std::make_unique<TFdWatch>(play1->EndNotice(), [this] { TrackEnded(); });
+    endHeard_ = Own<TTimer>();
+    endHeard_->SetEnabled(false);
+    endHeard_->OnTimer = [this](TObject*) {
+        endHeard_->SetEnabled(false);
+        if (Timer1->Enabled()) Timer1Timer(Timer1);
+    };
 
     open1 = Own<TOpenDialog>();
     open1->DefaultExt = "mp3";
@@ -117,6 +124,10 @@ void TForm1::CreateComponents() {
     l1->SetTabOrder(1);
     l1->OnClick = [this](TObject* sender) { l1Click(sender); };
     l1->OnClickCheck = [this](TObject* sender) { l1ClickCheck(sender); };
+    // What comes next may change with the list: a track chained for it must not be heard.
+    l1->OnChange = [this] {
+        if (!advancing_) play1->CancelNext();
+    };
     l1->OnDropFiles = [this](TObject* sender, const std::vector<std::string>& files) { l1DropFiles(sender, files); };
 
     makeCommands(2);  // usa1, OpenButton

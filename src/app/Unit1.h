@@ -12,6 +12,7 @@
 #include "vcl/CheckListBox.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Edit.h"
+#include "vcl/FdWatch.h"
 #include "vcl/Form.h"
 #include "vcl/ProgressBar.h"
 #include "vcl/Timer.h"
@@ -87,6 +88,12 @@ public:
     void l1DropFiles(TObject* Sender, const std::vector<std::string>& Files);
     void AppendPlaylist(const std::string& FileName);
 
+    // Gapless playback, beside the commands: near the end of a track the entry that the
+    // end-of-track advance will choose is opened ahead, chained after the playing one.
+    int PeekNext();      // the entry selectnext would choose, found without changing anything; -1: none
+    void PrepareNext();  // chains that entry when the playing track is near its end
+    void TrackEnded();   // the player's end notice: the monitor's tick runs at once
+
 private:
     void CreateComponents();
     struct Place {
@@ -102,6 +109,11 @@ private:
     // A command label: white, red and underlined under the pointer, no target, press feedback.
     TUrlText* CommandLabel(const char* caption, int left, int top, int width, int tabOrder);
     std::unique_ptr<media::TMediaPlayer> player_;
+    std::unique_ptr<vcl::TFdWatch> endWatch_;
+    // Runs the monitor's tick once the end of a track with its successor chained is heard, so
+    // that the window changes with the sound rather than ahead of it by the output's latency.
+    vcl::TTimer* endHeard_ = nullptr;
+    bool advancing_ = false;  // an end-of-track advance is under way: it adopts the chained track
 };
 
 // The program's title: the application's, and the window's while nothing plays.

@@ -26,6 +26,21 @@ public:
     virtual int lengthMs() const = 0;
     virtual int positionMs() const = 0;
     virtual void rewind() = 0;  // back to the start, used by AutoRewind
+    // At the end: how many milliseconds remain until its last frame is heard (the output's
+    // latency); 0 when it has been, or when the device cannot tell.
+    virtual int msUntilEndHeard() const { return 0; }
+};
+
+// How a device is opened.
+struct OpenOptions {
+    // When set, the new device is chained after this one, which must stay open meanwhile: it
+    // starts by itself on the output at the frame after the last one of `after`, in the same
+    // output period, and counts its position from its own start. Closing the new device before
+    // that cancels it; closing `after` hands its place on the output to it.
+    Device* after = nullptr;
+    // When not -1, an eventfd that the device adds 1 to once, from the audio thread, when it
+    // has handed its last frame to the output (its position then equals its length).
+    int endNotice = -1;
 };
 
 // Makes devices. The real one decodes and plays; tests put their own in place.
@@ -33,7 +48,7 @@ class DeviceFactory {
 public:
     virtual ~DeviceFactory() = default;
     // Opens a device on the file, or returns nullptr with a readable error text.
-    virtual std::unique_ptr<Device> open(const std::string& path, std::string& error) = 0;
+    virtual std::unique_ptr<Device> open(const std::string& path, const OpenOptions& options, std::string& error) = 0;
 };
 
 }  // namespace media

@@ -28,7 +28,7 @@ std::string ProgramFolder() {
 class MissingEngine final : public DeviceFactory {
 public:
     explicit MissingEngine(std::string reason) : reason_(std::move(reason)) {}
-    std::unique_ptr<Device> open(const std::string&, std::string& error) override {
+    std::unique_ptr<Device> open(const std::string&, const OpenOptions&, std::string& error) override {
         error = reason_;
         return nullptr;
     }

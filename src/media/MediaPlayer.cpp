@@ -1,10 +1,19 @@
 #include "media/MediaPlayer.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 namespace media {
 
-TMediaPlayer::TMediaPlayer() = default;
+TMediaPlayer::TMediaPlayer() : endNotice_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-TMediaPlayer::~TMediaPlayer() { Close(); }
+TMediaPlayer::~TMediaPlayer() {
+    CancelNext();
+    Close();
+    if (endNotice_ >= 0) ::close(endNotice_);
+}
 
 void TMediaPlayer::SetDeviceFactory(DeviceFactory* factory) { factory_ = factory; }
 
@@ -12,14 +21,39 @@ void TMediaPlayer::RequireDevice() const {
     if (!device_) throw EMCIDeviceError("No MCI device open");
 }
 
+DeviceFactory& TMediaPlayer::Factory() { return factory_ ? *factory_ : RealDeviceFactory(); }
+
 void TMediaPlayer::Open() {
     Close();
     // No device is found for an empty name, whatever the factory would make of it.
     if (FileName.empty()) throw EMCIDeviceError("No file name was given");
+    if (next_ && FileName == nextFileName_) {
+        device_ = std::move(next_);
+        nextFileName_.clear();
+        return;
+    }
+    CancelNext();
     std::string error;
-    DeviceFactory& factory = factory_ ? *factory_ : RealDeviceFactory();
-    device_ = factory.open(FileName, error);
+    device_ = Factory().open(FileName, {.endNotice = endNotice_}, error);
     if (!device_) throw EMCIDeviceError(error.empty() ? "Unknown error code" : error);
+}
+
+void TMediaPlayer::OpenNext(const std::string& path) {
+    CancelNext();
+    if (!device_) return;
+    nextFileName_ = path;
+    std::string error;
+    next_ = Factory().open(path, {.after = device_.get(), .endNotice = endNotice_}, error);
+}
+
+void TMediaPlayer::CancelNext() {
+    next_.reset();
+    nextFileName_.clear();
+}
+
+bool TMediaPlayer::TakeEndNotice() {
+    std::uint64_t count = 0;
+    return endNotice_ >= 0 && ::read(endNotice_, &count, sizeof count) == sizeof count && count > 0;
 }
 
 void TMediaPlayer::Close() { device_.reset(); }

@@ -8,7 +8,8 @@
 // engine's device decodes on a thread of its own into an output that SDL's audio thread mixes
 // with the others. Every call here comes from the UI thread; Open and Close start and join the
 // decoding thread, the other calls go through the output's atomics (a rewind also takes the
-// device's lock). The media threads never call back and never touch program state. The engine
+// device's lock). The media threads never call back and never touch program state: the end of a
+// track reaches the owner through an eventfd (EndNotice) that its event loop watches. The engine
 // throws nothing: its errors come back as texts and are raised here as EMCIDeviceError. No Qt
 // here, and no audio library outside src/media/engine/.
 
@@ -47,13 +48,36 @@ public:
     void Pause();  // playing: pause; paused: resume (or play when refused); otherwise nothing
     int Length();
     int Position();  // 0 when no device is open
+    // At the end of a track: milliseconds until its last sound is heard; 0 when no device is open.
+    int MsUntilEndHeard() const { return device_ ? device_->msUntilEndHeard() : 0; }
     TMPModes Mode();
     bool IsOpen() const { return device_ != nullptr; }
 
+    // Gapless playback. OpenNext opens `path` chained after the open device: it starts sounding
+    // by itself at the frame after the open track's last one. The next Open of that same path
+    // adopts it, already sounding, instead of opening the file again; an Open of another path,
+    // or CancelNext, closes it first, so that it is never heard. Close keeps it. OpenNext
+    // raises nothing: when the file cannot be opened, the Open at the end reports it. The path
+    // is kept (NextFileName) until the next Open or CancelNext, so that a failed one is not
+    // tried again.
+    void OpenNext(const std::string& path);
+    void CancelNext();
+    const std::string& NextFileName() const { return nextFileName_; }
+
+    // An eventfd, readable once a device of this player has handed its last frame to the
+    // output; TakeEndNotice empties it and tells whether it was. Media threads write it; the
+    // owner's event loop watches it.
+    int EndNotice() const { return endNotice_; }
+    bool TakeEndNotice();
+
 private:
     void RequireDevice() const;
+    DeviceFactory& Factory();
     DeviceFactory* factory_ = nullptr;
     std::unique_ptr<Device> device_;
+    std::unique_ptr<Device> next_;
+    std::string nextFileName_;
+    int endNotice_;
 };
 
 }  // namespace media

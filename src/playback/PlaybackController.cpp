@@ -52,14 +52,21 @@ void TForm1::playtune(int index) {
     Timer1->SetEnabled(true);
     hideremove();
     play1->Play();
+    PrepareNext();  // a short track has its successor chained at once
 }
 
-void TForm1::PlayButtonClick(TObject*) { playtune(l1->ItemIndex()); }
+// Each command settles anew what plays next, so a track chained for it goes first.
+
+void TForm1::PlayButtonClick(TObject*) {
+    play1->CancelNext();
+    playtune(l1->ItemIndex());
+}
 
 void TForm1::PauseButtonClick(TObject*) {
     // With no device open nothing changes. The window follows IsPaused alone: a
     // device that is neither playing nor paused ignores the command, yet the
     // title, the caption and the blink still switch.
+    play1->CancelNext();
     try {
         play1->Pause();
         IsPaused = !IsPaused;
@@ -76,17 +83,20 @@ void TForm1::PauseButtonClick(TObject*) {
 }
 
 void TForm1::StopButtonClick(TObject*) {
+    play1->CancelNext();
     ResetAll();
     showremove();
 }
 
 // While idle or paused a Skip only moves the cursor; a paused track stays paused.
 void TForm1::SkipNextButtonClick(TObject*) {
+    play1->CancelNext();
     selectnext();
     if (Caption().find(kPlayingMark) != std::string::npos) playtune(l1->ItemIndex());
 }
 
 void TForm1::SkipPreviousButtonClick(TObject*) {
+    play1->CancelNext();
     selectprevious();
     if (Caption().find(kPlayingMark) != std::string::npos) playtune(l1->ItemIndex());
 }

@@ -4,9 +4,18 @@
 
 #include "app/Unit1.h"
 
-// The end is found by polling: a track that has played out stays at its end
-// position, so the end test holds from the first tick after it. A paused track
-// stands still and is not advanced unless it was paused exactly at its end.
+namespace {
+
+// How near its end a track has the next one opened and chained after it: time enough to open
+// and decode ahead on a loaded machine, and at least two of Timer1's ticks.
+constexpr int kPrepareAheadMs = 3000;
+
+}  // namespace
+
+// A track that has played out stays at its end position, so the end test holds
+// from the first tick after it; the player's end notice runs the tick at once.
+// A paused track stands still and is not advanced unless it was paused exactly
+// at its end.
 void TForm1::Timer1Timer(TObject*) {
     // An emptied playlist ends the tick before the player is asked anything.
     if (l1->Count() == 0) {
@@ -15,10 +24,39 @@ void TForm1::Timer1Timer(TObject*) {
     }
     if (Progress->Max() != 0) Progress->SetPosition(play1->Position());
     if (play1->Position() == play1->Length()) {
+        // The next track may already sound, chained after this one; playtune adopts it
+        // when it is the entry chosen here, and closes it otherwise. The window follows
+        // the sound: while the end is still on its way through the output, the advance
+        // waits for it.
+        if (const int wait = play1->NextFileName().empty() ? 0 : play1->MsUntilEndHeard(); wait > 0) {
+            endHeard_->SetInterval(wait);
+            endHeard_->SetEnabled(true);
+            return;
+        }
+        advancing_ = true;
+        struct Over {
+            bool& advancing;
+            ~Over() { advancing = false; }
+        } over{advancing_};
         ResetAll();
         selectnext();
         playtune(l1->ItemIndex());
+        return;
     }
+    PrepareNext();
+}
+
+void TForm1::TrackEnded() {
+    if (play1->TakeEndNotice() && Timer1->Enabled()) Timer1Timer(Timer1);
+}
+
+void TForm1::PrepareNext() {
+    if (!Timer1->Enabled() || IsPaused || !play1->IsOpen() || !play1->NextFileName().empty()) return;
+    const int length = play1->Length();
+    const int position = play1->Position();
+    if (position == length || length - position > kPrepareAheadMs) return;
+    const int next = PeekNext();
+    if (next >= 0) play1->OpenNext(l1->Text(next));
 }
 
 // Any colour but white turns white, so the blink settles into white and red.

@@ -12,8 +12,9 @@ namespace {
 // direction. Returns the index of the first playable entry, which becomes
 // current; when there is none, returns -1 with the cursor left on the entry that
 // was current at the start. Each visited entry is current in turn; since nothing
-// is shown in between, only the last one is made current.
-int Search(vcl::TCheckListBox* list, int step) {
+// is shown in between, only the last one is made current. A look that does not
+// `move` finds the same entry and changes nothing: no tick, no current entry.
+int Search(vcl::TCheckListBox* list, int step, bool move) {
     const int count = list->Count();
     if (count == 0) return -1;
     const int start = list->ItemIndex();
@@ -24,11 +25,11 @@ int Search(vcl::TCheckListBox* list, int step) {
         else
             position = position > 0 ? position - 1 : count - 1;
         if (!rtl::FileExists(list->Text(position))) {
-            list->SetChecked(position, false);
+            if (move) list->SetChecked(position, false);
             continue;
         }
         if (list->Checked(position)) {
-            list->SetItemIndex(position);
+            if (move) list->SetItemIndex(position);
             return position;
         }
     }
@@ -37,9 +38,11 @@ int Search(vcl::TCheckListBox* list, int step) {
 
 }  // namespace
 
-int TForm1::selectnext() { return Search(l1, +1); }
+int TForm1::selectnext() { return Search(l1, +1, true); }
 
-int TForm1::selectprevious() { return Search(l1, -1); }
+int TForm1::selectprevious() { return Search(l1, -1, true); }
+
+int TForm1::PeekNext() { return Search(l1, +1, false); }
 
 void TForm1::l1Click(TObject*) {
     const int i = l1->ItemIndex();

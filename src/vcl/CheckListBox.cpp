@@ -27,6 +27,10 @@ void TCheckListBox::CheckIndex(int i) const {
     if (i < 0 || i >= Count()) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
 }
 
+void TCheckListBox::Changed() {
+    if (OnChange) OnChange();
+}
+
 int TCheckListBox::Count() const { return int(model_->entries.size()); }
 
 const std::string& TCheckListBox::Text(int i) const {
@@ -43,6 +47,7 @@ void TCheckListBox::SetChecked(int i, bool ticked) {
     CheckIndex(i);
     if (model_->entries[i].ticked == ticked) return;
     model_->SetTicked(i, ticked);
+    Changed();
 }
 
 int TCheckListBox::ItemIndex() const {
@@ -54,12 +59,14 @@ void TCheckListBox::SetItemIndex(int i) {
     CheckListView* view = ViewOf(this);
     if (i < 0) {
         view->selectionModel()->clear();
+        Changed();
         return;
     }
     CheckIndex(i);
     const QModelIndex index = model_->index(i);
     view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     view->scrollTo(index);
+    Changed();
 }
 
 int TCheckListBox::Add(const std::string& text) {
@@ -71,6 +78,7 @@ int TCheckListBox::Add(const std::string& text) {
     } catch (const std::length_error&) {
         throw EListError("Unable to insert a line");
     }
+    Changed();
     return i;
 }
 
@@ -79,6 +87,7 @@ void TCheckListBox::Delete(int i) {
     const bool wasCurrent = ItemIndex() == i;
     model_->Remove(i);
     if (wasCurrent) ViewOf(this)->selectionModel()->clear();
+    Changed();
 }
 
 void TCheckListBox::Move(int from, int to) {
@@ -86,22 +95,26 @@ void TCheckListBox::Move(int from, int to) {
     CheckIndex(to);
     if (from == to) return;
     model_->MoveRow(from, to);
+    Changed();
 }
 
 void TCheckListBox::Clear() {
     model_->RemoveAll();
     ViewOf(this)->selectionModel()->clear();
+    Changed();
 }
 
 void TCheckListBox::SetColor(TColor color) { SetWidgetColor(Widget(), QPalette::Base, color); }
 
 void TCheckListBox::UserMadeCurrent() {
+    Changed();
     if (OnClick) Dispatch([this] { OnClick(this); });
 }
 
 void TCheckListBox::UserToggled(int i) {
     if (i < 0 || i >= Count()) return;
     model_->SetTicked(i, !model_->entries[i].ticked);
+    Changed();
     if (OnClickCheck) Dispatch([this] { OnClickCheck(this); });
 }
 

@@ -4,8 +4,11 @@
 // OnClick fires only when the user makes an entry current (a click, the arrow
 // and paging keys, typing the first letters of an entry); OnClickCheck only
 // when the user toggles a tick (a click in the box, the space bar). Changes
-// the program makes fire neither. Files and folders dropped onto the list from
-// a file manager reach OnDropFiles as their local paths, in the order given.
+// the program makes fire neither. OnChange is told of every change of the
+// entries, their ticks or the current entry, whoever makes it, before OnClick
+// and OnClickCheck; it is called directly and must not raise. Files and folders
+// dropped onto the list from a file manager reach OnDropFiles as their local
+// paths, in the order given.
 
 #include <functional>
 #include <stdexcept>
@@ -47,6 +50,7 @@ public:
 
     TNotifyEvent OnClick;
     TNotifyEvent OnClickCheck;
+    std::function<void()> OnChange;
     TDropFilesEvent OnDropFiles;
 
     // Called by the view for the user's actions.
@@ -56,6 +60,7 @@ public:
 
 private:
     void CheckIndex(int i) const;
+    void Changed();
     CheckListModel* model_;
     TFont font_;
 };

@@ -1,13 +1,19 @@
 #include "support/FakeMedia.h"
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <utility>
+
 using media::TMPModes;
 
-FakeDevice::FakeDevice(FakeMedia& owner, std::string path, int length)
-    : owner_(owner), path_(std::move(path)), length_(length) {}
+FakeDevice::FakeDevice(FakeMedia& owner, std::string path, int length, int endNotice)
+    : owner_(owner), path_(std::move(path)), length_(length), endNotice_(endNotice) {}
 
 FakeDevice::~FakeDevice() {
     owner_.calls.push_back("close");
-    if (owner_.device == this) owner_.device = nullptr;
+    if (owner_.next == this) owner_.next = nullptr;
+    if (owner_.device == this) owner_.device = std::exchange(owner_.next, nullptr);
 }
 
 void FakeDevice::play() {
@@ -41,17 +47,21 @@ void FakeDevice::rewind() {
 void FakeDevice::End() {
     position_ = length_;
     mode_ = TMPModes::mpStopped;
+    const std::uint64_t one = 1;
+    if (endNotice_ >= 0) (void)!::write(endNotice_, &one, sizeof one);
 }
 
-std::unique_ptr<media::Device> FakeMedia::open(const std::string& path, std::string& error) {
-    calls.push_back("open " + path);
+std::unique_ptr<media::Device> FakeMedia::open(const std::string& path, const media::OpenOptions& options,
+                                               std::string& error) {
+    calls.push_back((options.after ? "open next " : "open ") + path);
     if (auto failure = failures_.find(path); failure != failures_.end()) {
         error = failure->second;
         return nullptr;
     }
     auto known = lengths_.find(path);
-    auto made = std::make_unique<FakeDevice>(*this, path, known != lengths_.end() ? known->second : length);
-    device = made.get();
+    auto made =
+        std::make_unique<FakeDevice>(*this, path, known != lengths_.end() ? known->second : length, options.endNotice);
+    (options.after ? next : device) = made.get();
     opened.push_back(path);
     return made;
 }

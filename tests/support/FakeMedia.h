@@ -15,7 +15,7 @@ class FakeMedia;
 
 class FakeDevice : public media::Device {
 public:
-    FakeDevice(FakeMedia& owner, std::string path, int length);
+    FakeDevice(FakeMedia& owner, std::string path, int length, int endNotice);
     ~FakeDevice() override;
 
     void play() override;
@@ -30,7 +30,8 @@ public:
     const std::string& path() const { return path_; }
     void SetPosition(int ms) { position_ = ms; }
     void SetMode(media::TMPModes mode) { mode_ = mode; }
-    // Played out: at its end position and stopped, as a device stays at the end of its track.
+    // Played out: at its end position and stopped, as a device stays at the end of its track,
+    // with the player told so through its end notice.
     void End();
 
 private:
@@ -38,12 +39,14 @@ private:
     std::string path_;
     int length_;
     int position_ = 0;
+    int endNotice_;
     media::TMPModes mode_ = media::TMPModes::mpStopped;
 };
 
 class FakeMedia : public media::DeviceFactory {
 public:
-    std::unique_ptr<media::Device> open(const std::string& path, std::string& error) override;
+    std::unique_ptr<media::Device> open(const std::string& path, const media::OpenOptions& options,
+                                        std::string& error) override;
 
     // Opening `path` fails with `text` as the device's error.
     void Fail(const std::string& path, const std::string& text) { failures_[path] = text; }
@@ -51,9 +54,12 @@ public:
     void SetLength(const std::string& path, int ms) { lengths_[path] = ms; }
     int length = 60000;
 
-    // The open device, or nullptr.
+    // The open device, or nullptr; and the device chained after it, or nullptr. Closing the
+    // open device hands its place to the chained one, as the engine does.
     FakeDevice* device = nullptr;
-    // Every call, in order: "open <path>", "play", "pause", "resume", "stop", "rewind", "close".
+    FakeDevice* next = nullptr;
+    // Every call, in order: "open <path>", "open next <path>" (chained after the open device),
+    // "play", "pause", "resume", "stop", "rewind", "close".
     std::vector<std::string> calls;
     // The paths opened successfully, in order.
     std::vector<std::string> opened;

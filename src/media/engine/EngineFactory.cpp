@@ -11,10 +11,14 @@ namespace {
 
 class EngineDeviceFactory final : public DeviceFactory {
 public:
-    std::unique_ptr<Device> open(const std::string& path, std::string& error) override {
+    std::unique_ptr<Device> open(const std::string& path, const OpenOptions& options, std::string& error) override {
         std::unique_ptr<Source> source = OpenSource(path, error);
         if (!source) return nullptr;
-        return StreamDevice::Open(std::move(source), error);
+        AudioOutput::Place place;
+        // Every device of this engine is a stream device.
+        if (options.after) place.after = &static_cast<StreamDevice*>(options.after)->output();
+        place.endNotice = options.endNotice;
+        return StreamDevice::Open(std::move(source), place, error);
     }
 };
 

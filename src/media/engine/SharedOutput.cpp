@@ -16,11 +16,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 23 ms at 44.1 kHz: how long a file that starts playing waits at most for the callback. Half
-// as many frames would halve that wait but wake SDL's thread twice as often, for a third more
-// CPU time while playing.
-constexpr int kCallbackFrames = 1024;
+// 46 ms at 44.1 kHz. SDL hands the sound server one period at a time and keeps about that much
+// queued there, so the period is what a stall of this program or of the server must stay under
+// to be inaudible; it is also about how long Pause and Stop take to be heard. 1024 frames made
+// drop-outs at every tick of the monitor with two busy loops on two cores; 4096 frames made Stop
+// take up to 190 ms to be heard under that load.
+constexpr int kCallbackFrames = 2048;
 constexpr int kFallbackRate = 44100;
+// How far into the future the period that a callback fills begins to be heard, in hundredths of
+// a period: SDL asks for a period as the sound server is about to need it.
+constexpr int kHeardAfterPeriods = 0;
 // Long enough for Stop and Play again, or a track that cannot be opened, to find the device open.
 constexpr auto kUnusedFor = std::chrono::seconds(3);
 
@@ -153,16 +158,50 @@ bool SharedOutput::attach(AudioOutput& output) {
 }
 
 void SharedOutput::release(AudioOutput& output) {
-    for (std::atomic<AudioOutput*>& slot : attached_) {
-        AudioOutput* attached = &output;
-        if (slot.compare_exchange_strong(attached, nullptr)) break;
+    AudioOutput* next = output.next_.load();
+    if (AudioOutput* previous = output.previous_) {
+        // Chained and not yet in the mix: what was chained after it moves up.
+        previous->next_.store(next);
+        if (next) next->previous_ = previous;
+    } else {
+        // In the mix: the output chained after it, if any, takes its place.
+        for (std::atomic<AudioOutput*>& slot : attached_) {
+            AudioOutput* attached = &output;
+            if (slot.compare_exchange_strong(attached, next)) break;
+        }
+        if (next) next->previous_ = nullptr;
     }
+    output.next_.store(nullptr);
+    output.previous_ = nullptr;
     waitForCallback();
+    if (offline_) return;
     Outputs& outputs = TheOutputs();
     std::lock_guard<std::mutex> guard(outputs.lock);
     if (--uses_ == 0) {
         lastUse_ = Clock::now();
         outputs.changed.notify_all();
+    }
+}
+
+void SharedOutput::chain(AudioOutput& after, AudioOutput& next) {
+    next.previous_ = &after;
+    after.next_.store(&next);
+}
+
+std::unique_ptr<SharedOutput> SharedOutput::Offline(int rate) {
+    std::unique_ptr<SharedOutput> output(new SharedOutput);
+    output->offline_ = true;
+    output->have_.freq = rate;
+    output->have_.channels = 2;
+    output->have_.format = AUDIO_F32SYS;
+    output->scratch_.resize(std::size_t(kCallbackFrames) * 2);
+    return output;
+}
+
+void SharedOutput::render(float* out, std::size_t frames) {
+    const std::size_t samples = frames * std::size_t(channels());
+    for (std::size_t at = 0; at < samples; at += scratch_.size()) {
+        mix(out + at, std::min(scratch_.size(), samples - at));
     }
 }
 
@@ -175,16 +214,35 @@ void SDLCALL SharedOutput::Callback(void* self, Uint8* out, int length) {
 }
 
 // Runs on SDL's audio thread: no locks, no allocation, no files, no waiting.
+std::size_t SharedOutput::takeChained(AudioOutput& output, float* to, std::size_t samples,
+                                      Clock::time_point heard) const {
+    std::size_t taken = output.take(to, samples, heard);
+    if (taken < samples && output.drained()) {
+        if (AudioOutput* next = output.next_.load()) {
+            next->start();
+            taken += next->take(to + taken, samples - taken, heard + SamplesLast(taken));
+        }
+    }
+    return taken;
+}
+
+Clock::duration SharedOutput::SamplesLast(std::size_t samples) const {
+    return std::chrono::nanoseconds(std::int64_t(samples / std::size_t(channels())) * 1000000000 / rate());
+}
+
+// Runs on SDL's audio thread: no locks, no allocation, no files, no waiting.
 void SharedOutput::mix(float* out, std::size_t samples) {
     // Marked busy before any output is looked at: an owner that detaches or halts an output and
     // then finds no callback busy (both sequentially consistent) knows that none still uses it.
     busy_.store(true);
+    // The period starts to be heard about when the next one is asked for.
+    const Clock::time_point heard = Clock::now() + SamplesLast(samples) * kHeardAfterPeriods / 100;
     bool filled = false;  // `out` holds the sum of the outputs so far
     for (std::atomic<AudioOutput*>& slot : attached_) {
         AudioOutput* output = slot.load();
         if (!output) continue;
         if (!filled) {
-            const std::size_t taken = output->take(out, samples);
+            const std::size_t taken = takeChained(*output, out, samples, heard);
             if (taken == 0) continue;
             std::fill(out + taken, out + samples, 0.0f);
             filled = true;
@@ -192,7 +250,7 @@ void SharedOutput::mix(float* out, std::size_t samples) {
         }
         for (std::size_t at = 0; at < samples;) {
             const std::size_t wanted = std::min(samples - at, scratch_.size());
-            const std::size_t taken = output->take(scratch_.data(), wanted);
+            const std::size_t taken = takeChained(*output, scratch_.data(), wanted, heard + SamplesLast(at));
             for (std::size_t i = 0; i < taken; ++i) out[at + i] += scratch_[i];
             if (taken < wanted) break;
             at += taken;

@@ -11,14 +11,20 @@
 //
 // The format is fixed when the device opens: 32-bit float, stereo, at the rate that the system's
 // default output prefers (44.1 kHz where SDL cannot tell). Each AudioOutput converts its sound to
-// it. Acquire, attach and release belong to the owners' threads and share a lock that the
+// it. Acquire, attach, chain and release belong to the owners' threads and share a lock that the
 // callback never takes.
+//
+// Gapless: an output may be chained after another instead of attached. It is not mixed on its
+// own; when the output before it hands over its last frame, the callback goes on with the
+// chained one in the same period, at the very next frame. Releasing the output before hands its
+// place in the mix to the chained one; releasing the chained one first cancels it.
 
 #include <SDL.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,9 +45,18 @@ public:
     // Detaches the output if it is attached and ends its use; when this returns, the callback
     // no longer touches it.
     void release(AudioOutput& output);
+    // Chains `next`, which is neither attached nor chained, after `after`, which has nothing
+    // chained yet.
+    void chain(AudioOutput& after, AudioOutput& next);
     // Returns once no callback is under way: one that is running when this is called may still
     // have read what the caller has just changed.
     void waitForCallback() const;
+
+    // An output with no device, for rendering offline: nothing calls back by itself, render()
+    // mixes what the attached outputs give, as the callback would. It counts no uses.
+    static std::unique_ptr<SharedOutput> Offline(int rate);
+    void render(float* out, std::size_t frames);
+    ~SharedOutput();  // closes the device: waits for SDL's thread to drain and end
 
     int rate() const { return have_.freq; }
     int channels() const { return have_.channels; }
@@ -50,15 +65,21 @@ private:
     static constexpr std::size_t kOutputs = 16;
 
     SharedOutput() = default;
-    ~SharedOutput();  // closes the device: waits for SDL's thread to drain and end
     static SharedOutput* Open(std::string& error);
     static void CloseUnused();  // the engine's thread that closes devices
     bool lost() const;
     static void SDLCALL Callback(void* self, Uint8* out, int length);
     void mix(float* out, std::size_t samples);
+    // Takes from `output` and, once it has handed over its last frame, from the output chained
+    // after it; returns how many samples it wrote.
+    std::chrono::steady_clock::duration SamplesLast(std::size_t samples) const;  // how long they sound
+    // `heard` is when `to[0]` is due to be heard.
+    std::size_t takeChained(AudioOutput& output, float* to, std::size_t samples,
+                            std::chrono::steady_clock::time_point heard) const;
 
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec have_{};
+    bool offline_ = false;
     int uses_ = 0;  // under the owners' lock, like the time of the last release
     std::chrono::steady_clock::time_point lastUse_;
     std::array<std::atomic<AudioOutput*>, kOutputs> attached_{};

@@ -17,11 +17,15 @@ constexpr long kDecodeFrames = 4096;
 // How long the decoding thread rests when the ring is full: a fifth of what the ring holds,
 // so that it never runs low, and few wake-ups a second.
 constexpr std::chrono::milliseconds kRest(100);
+// Decoded before the device is handed out, so that the first period has sound even when the
+// decoding thread is slow to get a core: about 190 ms at 44.1 kHz, a few milliseconds of work.
+constexpr int kFirstFeeds = 2;
 
 }  // namespace
 
-std::unique_ptr<StreamDevice> StreamDevice::Open(std::unique_ptr<Source> source, std::string& error) {
-    std::unique_ptr<AudioOutput> output = AudioOutput::Open(source->rate(), source->channels(), error);
+std::unique_ptr<StreamDevice> StreamDevice::Open(std::unique_ptr<Source> source, const AudioOutput::Place& place,
+                                                 std::string& error) {
+    std::unique_ptr<AudioOutput> output = AudioOutput::Open(source->rate(), source->channels(), place, error);
     if (!output) return nullptr;
     try {
         return std::unique_ptr<StreamDevice>(new StreamDevice(std::move(source), std::move(output)));
@@ -34,8 +38,11 @@ std::unique_ptr<StreamDevice> StreamDevice::Open(std::unique_ptr<Source> source,
 StreamDevice::StreamDevice(std::unique_ptr<Source> source, std::unique_ptr<AudioOutput> output)
     : source_(std::move(source)),
       output_(std::move(output)),
-      decoded_(std::size_t(kDecodeFrames) * source_->channels()),
-      thread_([this] { decode(); }) {}
+      decoded_(std::size_t(kDecodeFrames) * source_->channels()) {
+    for (int i = 0; i < kFirstFeeds; ++i) feed();
+    output_->pump();
+    thread_ = std::thread([this] { decode(); });
+}
 
 StreamDevice::~StreamDevice() {
     {
@@ -104,6 +111,12 @@ int StreamDevice::positionMs() const {
     if (output_->drained()) return length;
     const long long played = (long long)(output_->playedFrames() * 1000 / std::uint64_t(output_->rate()));
     return int(std::min<long long>(played, std::max(length - 1, 0)));
+}
+
+int StreamDevice::msUntilEndHeard() const {
+    if (!output_->drained()) return 0;
+    const auto left = output_->endHeardAt() - std::chrono::steady_clock::now();
+    return int(std::max<std::chrono::milliseconds::rep>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0));
 }
 
 void StreamDevice::rewind() {

@@ -11,16 +11,18 @@
 #include <vector>
 
 #include "media/Device.h"
+#include "media/engine/AudioOutput.h"
 
 namespace media {
 
-class AudioOutput;
 class Source;
 
 class StreamDevice final : public Device {
 public:
-    // nullptr with the reason when no audio output can be opened for the source.
-    static std::unique_ptr<StreamDevice> Open(std::unique_ptr<Source> source, std::string& error);
+    // nullptr with the reason when no audio output can be opened for the source. A device
+    // chained after another one (place.after) starts by itself where that one ends.
+    static std::unique_ptr<StreamDevice> Open(std::unique_ptr<Source> source, const AudioOutput::Place& place,
+                                              std::string& error);
     ~StreamDevice() override;  // stops and joins the decoding thread
 
     void play() override;
@@ -31,6 +33,9 @@ public:
     int lengthMs() const override;
     int positionMs() const override;
     void rewind() override;
+    int msUntilEndHeard() const override;
+
+    AudioOutput& output() { return *output_; }
 
 private:
     StreamDevice(std::unique_ptr<Source> source, std::unique_ptr<AudioOutput> output);
