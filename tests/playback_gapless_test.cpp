@@ -16,13 +16,6 @@ namespace {
 
 class Gapless : public PlaybackFixture {
 protected:
-    void Play(const std::vector<std::string>& entries, int index) {
-        Fill(entries);
-        form->l1->SetItemIndex(index);
-        Click(form->PlayButton);
-        ASSERT_TRUE(form->play1->IsOpen());
-    }
-    void Tick() { form->Timer1->Tick(); }
     // The playing track two seconds before its end, as the monitor's tick sees it.
     void NearTheEnd() {
         media.device->SetPosition(media.device->lengthMs() - 2000);

@@ -9,16 +9,7 @@
 
 namespace {
 
-class Monitor : public PlaybackFixture {
-protected:
-    void Play(const std::vector<std::string>& entries, int index) {
-        Fill(entries);
-        form->l1->SetItemIndex(index);
-        Click(form->PlayButton);
-        ASSERT_TRUE(form->play1->IsOpen());
-    }
-    void Tick() { form->Timer1->Tick(); }
-};
+using Monitor = PlaybackFixture;
 
 TEST_F(Monitor, ProgressFollowsThePositionUntilTheEnd) {
     Play({"a.mp3", "b.mp3"}, 0);

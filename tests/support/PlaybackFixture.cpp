@@ -11,6 +11,13 @@ void PlaybackFixture::Click(TUrlText* label) {
     vcl::Application->Dispatch([label] { label->Click(); });
 }
 
+void PlaybackFixture::Play(const std::vector<std::string>& entries, int index) {
+    Fill(entries);
+    form->l1->SetItemIndex(index);
+    Click(form->PlayButton);
+    ASSERT_TRUE(form->play1->IsOpen());
+}
+
 void PlaybackFixture::ExpectIdle() {
     EXPECT_EQ(form->Caption(), "Quilby MP3 Player");
     EXPECT_FALSE(form->Timer1->Enabled());

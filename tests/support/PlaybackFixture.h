@@ -3,6 +3,7 @@
 // with helpers that click the command labels and read the playback state back.
 
 #include <string>
+#include <vector>
 
 #include "support/FakeMedia.h"
 #include "support/FormFixture.h"
@@ -13,6 +14,10 @@ protected:
     // A click on a command label, run through the application as a real click is,
     // so that what escapes it becomes the standard error report.
     void Click(TUrlText* label);
+    // Fills the playlist (as Fill does), makes entry `index` current and clicks "Play".
+    void Play(const std::vector<std::string>& entries, int index);
+    // One tick of the playback monitor.
+    void Tick() { form->Timer1->Tick(); }
     // Idle: idle title, both timers off, progress maximum 0, not paused, the Pause
     // command reading "Pause" in white, no device open.
     void ExpectIdle();
