@@ -171,9 +171,11 @@ void SharedOutput::release(AudioOutput& output) {
         }
         if (next) next->previous_ = nullptr;
     }
+    // A callback that found this output before the change may still go on through it to the
+    // next one: the link is cut only once no callback is under way.
+    waitForCallback();
     output.next_.store(nullptr);
     output.previous_ = nullptr;
-    waitForCallback();
     if (offline_) return;
     Outputs& outputs = TheOutputs();
     std::lock_guard<std::mutex> guard(outputs.lock);
