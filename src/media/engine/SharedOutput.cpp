@@ -1,6 +1,7 @@
 #include "media/engine/SharedOutput.h"
 
 #include <pthread.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -16,16 +17,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 46 ms at 44.1 kHz. SDL hands the sound server one period at a time and keeps about that much
-// queued there, so the period is what a stall of this program or of the server must stay under
-// to be inaudible; it is also about how long Pause and Stop take to be heard. 1024 frames made
-// drop-outs at every tick of the monitor with two busy loops on two cores; 4096 frames made Stop
-// take up to 190 ms to be heard under that load.
+// 46 ms at 44.1 kHz: how much SDL asks for at a time. 1024 frames made drop-outs at every tick
+// of the monitor with two busy loops on two cores; 4096 frames made Stop take up to 190 ms to be
+// heard under that load.
 constexpr int kCallbackFrames = 2048;
 constexpr int kFallbackRate = 44100;
-// How far into the future the period that a callback fills begins to be heard, in hundredths of
-// a period: SDL asks for a period as the sound server is about to need it.
-constexpr int kHeardAfterPeriods = 0;
+constexpr const char* kServerQueueMs = "100";
+// How long after the callback the period it fills begins to be heard, with kServerQueueMs queued
+// at the server: measured through a PulseAudio null sink, the window changed 45 ms (median) before
+// the sound when this was 0.
+constexpr auto kHeardAfter = std::chrono::milliseconds(45);
 // Long enough for Stop and Play again, or a track that cannot be opened, to find the device open.
 constexpr auto kUnusedFor = std::chrono::seconds(3);
 
@@ -52,6 +53,11 @@ bool StartAudio(Outputs& outputs, std::string& error) {
     // SDL would otherwise turn Ctrl+C into an event that nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quilby MP3 Player");
+    // SDL asks a PulseAudio (or PipeWire) server to queue one period only; a server or a
+    // program that stalls longer than that under load leaves a hole. This much queued rides
+    // the stalls out and keeps Pause and Stop near a tenth of a second. A value the user has
+    // set is kept.
+    setenv("PULSE_LATENCY_MSEC", kServerQueueMs, 0);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("No audio output is available (") + SDL_GetError() + ")";
         return false;
@@ -237,8 +243,7 @@ void SharedOutput::mix(float* out, std::size_t samples) {
     // Marked busy before any output is looked at: an owner that detaches or halts an output and
     // then finds no callback busy (both sequentially consistent) knows that none still uses it.
     busy_.store(true);
-    // The period starts to be heard about when the next one is asked for.
-    const Clock::time_point heard = Clock::now() + SamplesLast(samples) * kHeardAfterPeriods / 100;
+    const Clock::time_point heard = Clock::now() + kHeardAfter;
     bool filled = false;  // `out` holds the sum of the outputs so far
     for (std::atomic<AudioOutput*>& slot : attached_) {
         AudioOutput* output = slot.load();
