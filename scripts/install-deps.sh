@@ -3,18 +3,19 @@
 # Only what is missing is installed; apt-get runs through sudo when we are not root.
 # qt6-base-dev also brings the CMake configuration of Qt D-Bus (Qt6::DBus); dbus,
 # playerctl and gdbus (libglib2.0-bin) are for the tests of the desktop controls;
+# pulseaudio and parec (pulseaudio-utils) for the test of the output through a sound server;
 # dpkg-dev (dpkg-shlibdeps), lintian and appstream make and check the Debian package.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  libsdl2-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
+  libsdl2-dev libpulse-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fontconfig
   libx11-dev xvfb xauth x11-utils
   clang libclang-rt-14-dev clang-format
-  dbus playerctl libglib2.0-bin
+  dbus playerctl libglib2.0-bin pulseaudio pulseaudio-utils
   dpkg-dev lintian appstream
 )
 if [ "${QUILBY_EXTRA_PACKAGES:-}" ]; then

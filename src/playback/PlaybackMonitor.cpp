@@ -27,8 +27,8 @@ void TForm1::Timer1Timer(TObject*) {
         // The next track may already sound, chained after this one; playtune adopts it
         // when it is the entry chosen here, and closes it otherwise. The window follows
         // the sound: while the end is still on its way through the output, the advance
-        // waits for it.
-        if (const int wait = play1->NextFileName().empty() ? 0 : play1->MsUntilEndHeard(); wait > 0) {
+        // waits for it (and a track opened anew does not cut it off).
+        if (const int wait = play1->MsUntilEndHeard(); wait > 0) {
             endHeard_->SetInterval(wait);
             endHeard_->SetEnabled(true);
             return;

@@ -108,9 +108,18 @@ bool AudioOutput::wantsInput() const {
     return !inputEnded_ && std::size_t(SDL_AudioStreamAvailable(converter_)) < ring_->writable();
 }
 
-void AudioOutput::start() { running_.store(true); }
+void AudioOutput::start() { shared_->play(*this); }
+
+void AudioOutput::pause() {
+    if (!shared_->hold(*this)) stopTaking();
+}
 
 void AudioOutput::halt() {
+    stopTaking();
+    if (playedFrames() > 0 && !drained()) shared_->drop(*this);
+}
+
+void AudioOutput::stopTaking() {
     running_.store(false);
     shared_->waitForCallback();
 }
@@ -133,6 +142,13 @@ std::chrono::steady_clock::time_point AudioOutput::endHeardAt() const {
 
 std::uint64_t AudioOutput::playedFrames() const {
     return playedBytes_.load(std::memory_order_relaxed) / std::uint64_t(frameBytes_);
+}
+
+std::uint64_t AudioOutput::heardFrames() const {
+    const std::uint64_t played = playedFrames();
+    const auto unheard = std::chrono::duration_cast<std::chrono::microseconds>(shared_->unheard()).count();
+    const auto queued = std::uint64_t(unheard) * std::uint64_t(shared_->rate()) / 1000000;
+    return played > queued ? played - queued : 0;
 }
 
 int AudioOutput::rate() const { return shared_->rate(); }

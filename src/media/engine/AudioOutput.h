@@ -43,13 +43,18 @@ public:
     void pump();        // moves converted sound into the ring, as far as it has room
     bool wantsInput() const;
 
-    void start();  // the callback takes sound from the ring
-    void halt();   // the callback takes nothing more; when this returns it no longer touches the ring
+    void start();  // the callback takes sound from the ring (again)
+    // What was heard last is what is heard when start() goes on; the callback may go on taking.
+    void pause();
+    // The callback takes nothing more; when this returns it no longer touches the ring. What
+    // was taken and not yet heard is not heard.
+    void halt();
     // Drops all sound not yet played and counts from zero again; only while halted and while
     // no thread is on the producer side.
     void flush();
 
-    std::uint64_t playedFrames() const;
+    std::uint64_t playedFrames() const;  // taken by the callback
+    std::uint64_t heardFrames() const;   // as far as the output knows, heard by now
     int rate() const;
     bool complete() const { return finished_.load(std::memory_order_acquire); }  // the ring holds the last of it
     bool drained() const { return drained_.load(std::memory_order_acquire); }    // the callback took the last
@@ -64,6 +69,7 @@ public:
 private:
     friend class SharedOutput;  // links chained outputs
     AudioOutput() = default;
+    void stopTaking();
 
     SharedOutput* shared_ = nullptr;
     int inputRate_ = 0;

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "media/engine/AudioOutput.h"
+#include "media/engine/PulseStream.h"
 
 namespace media {
 
@@ -17,15 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 46 ms at 44.1 kHz: how much SDL asks for at a time. 1024 frames made drop-outs at every tick
-// of the monitor with two busy loops on two cores; 4096 frames made Stop take up to 190 ms to be
-// heard under that load.
+// 46 ms at 44.1 kHz: how much SDL asks for at a time, and how much is mixed at a time.
 constexpr int kCallbackFrames = 2048;
 constexpr int kFallbackRate = 44100;
-constexpr const char* kServerQueueMs = "100";
-// How long after the callback the period it fills begins to be heard, with kServerQueueMs queued
-// at the server: measured through a PulseAudio null sink, the window changed 45 ms (median) before
-// the sound when this was 0.
+// How long after SDL's callback the period it fills begins to be heard: about one period.
 constexpr auto kHeardAfter = std::chrono::milliseconds(45);
 // Long enough for Stop and Play again, or a track that cannot be opened, to find the device open.
 constexpr auto kUnusedFor = std::chrono::seconds(3);
@@ -53,17 +50,18 @@ bool StartAudio(Outputs& outputs, std::string& error) {
     // SDL would otherwise turn Ctrl+C into an event that nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quilby MP3 Player");
-    // SDL asks a PulseAudio (or PipeWire) server to queue one period only; a server or a
-    // program that stalls longer than that under load leaves a hole. This much queued rides
-    // the stalls out and keeps Pause and Stop near a tenth of a second. A value the user has
-    // set is kept.
-    setenv("PULSE_LATENCY_MSEC", kServerQueueMs, 0);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("No audio output is available (") + SDL_GetError() + ")";
         return false;
     }
     outputs.audioStarted = true;
     return true;
+}
+
+// The sound server's own stream unless SDL is told to use another driver.
+bool WantsServer() {
+    const char* driver = getenv("SDL_AUDIODRIVER");
+    return !driver || !*driver || std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pipewire") == 0;
 }
 
 }  // namespace
@@ -80,7 +78,6 @@ SharedOutput* SharedOutput::Acquire(std::string& error) {
         // Some systems have room for one device only: a device still being closed goes first.
         outputs.changed.wait(
             guard, [&] { return outputs.deleting == 0 && (outputs.closing.empty() || !outputs.closerStarted); });
-        if (!StartAudio(outputs, error)) return nullptr;
         outputs.current = Open(error);
         if (!outputs.current) return nullptr;
     }
@@ -124,6 +121,25 @@ void SharedOutput::CloseUnused() {
 }
 
 SharedOutput* SharedOutput::Open(std::string& error) {
+    if (WantsServer()) {
+        SharedOutput* output = new SharedOutput;
+        output->have_.format = AUDIO_F32SYS;
+        output->have_.channels = 2;
+        output->scratch_.resize(std::size_t(kCallbackFrames) * 2);
+        std::string refused;
+        output->server_ = PulseStream::Connect(&SharedOutput::Fill, output, refused);
+        // Nothing is attached yet: until then the stream's thread mixes nothing and reads no rate.
+        if (output->server_) {
+            output->have_.freq = output->server_->rate();
+            return output;
+        }
+        delete output;
+    }
+    return OpenSdl(error);
+}
+
+SharedOutput* SharedOutput::OpenSdl(std::string& error) {
+    if (!StartAudio(TheOutputs(), error)) return nullptr;
     SharedOutput* output = new SharedOutput;
     SDL_AudioSpec preferred{};
     SDL_AudioSpec want{};
@@ -153,7 +169,55 @@ SharedOutput::~SharedOutput() {
     if (device_) SDL_CloseAudioDevice(device_);
 }
 
-bool SharedOutput::lost() const { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+bool SharedOutput::lost() const {
+    return server_ ? server_->lost() : SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+}
+
+bool SharedOutput::alone(const AudioOutput& output) const {
+    for (const std::atomic<AudioOutput*>& slot : attached_) {
+        const AudioOutput* other = slot.load();
+        if (other && other != &output && other->running_.load() && !other->drained()) return false;
+    }
+    return true;
+}
+
+bool SharedOutput::hold(AudioOutput& output) {
+    if (!server_) return false;
+    std::lock_guard<std::mutex> guard(TheOutputs().lock);
+    if (!alone(output)) return false;
+    holder_ = &output;
+    server_->cork();
+    return true;
+}
+
+void SharedOutput::play(AudioOutput& output) {
+    if (!server_) {
+        output.running_.store(true);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(TheOutputs().lock);
+    // Another output that held the stream stays paused, halted now.
+    if (holder_ && holder_ != &output) holder_->running_.store(false);
+    holder_ = nullptr;
+    server_->uncork();
+    output.running_.store(true);
+    // The stream asks for sound only as it plays: one that has played out asks for nothing more.
+    server_->fillNow();
+}
+
+void SharedOutput::drop(AudioOutput& output) {
+    if (!server_) return;
+    std::lock_guard<std::mutex> guard(TheOutputs().lock);
+    if (holder_ == &output) {
+        holder_ = nullptr;
+        server_->uncork();
+    }
+    if (alone(output)) server_->flush();
+}
+
+std::chrono::steady_clock::duration SharedOutput::unheard() const {
+    return server_ ? server_->queued() : Clock::duration::zero();
+}
 
 bool SharedOutput::attach(AudioOutput& output) {
     for (std::atomic<AudioOutput*>& slot : attached_) {
@@ -182,6 +246,7 @@ void SharedOutput::release(AudioOutput& output) {
     waitForCallback();
     output.next_.store(nullptr);
     output.previous_ = nullptr;
+    if (output.playedFrames() > 0 && !output.drained()) drop(output);
     if (offline_) return;
     Outputs& outputs = TheOutputs();
     std::lock_guard<std::mutex> guard(outputs.lock);
@@ -206,11 +271,15 @@ std::unique_ptr<SharedOutput> SharedOutput::Offline(int rate) {
     return output;
 }
 
-void SharedOutput::render(float* out, std::size_t frames) {
+std::size_t SharedOutput::render(float* out, std::size_t frames) {
+    std::size_t sounding = 0;
     const std::size_t samples = frames * std::size_t(channels());
     for (std::size_t at = 0; at < samples; at += scratch_.size()) {
-        mix(out + at, std::min(scratch_.size(), samples - at));
+        const std::size_t wanted = std::min(scratch_.size(), samples - at);
+        const std::size_t taken = mix(out + at, wanted, Clock::now());
+        if (taken > 0) sounding = at + taken;
     }
+    return sounding / std::size_t(channels());
 }
 
 void SharedOutput::waitForCallback() const {
@@ -218,16 +287,21 @@ void SharedOutput::waitForCallback() const {
 }
 
 void SDLCALL SharedOutput::Callback(void* self, Uint8* out, int length) {
-    static_cast<SharedOutput*>(self)->mix(reinterpret_cast<float*>(out), std::size_t(length) / sizeof(float));
+    static_cast<SharedOutput*>(self)->mix(reinterpret_cast<float*>(out), std::size_t(length) / sizeof(float),
+                                          Clock::now() + kHeardAfter);
 }
 
-// Runs on SDL's audio thread: no locks, no allocation, no files, no waiting.
+std::size_t SharedOutput::Fill(void* self, float* out, std::size_t samples, Clock::time_point heard) {
+    return static_cast<SharedOutput*>(self)->mix(out, samples, heard);
+}
+
+// Runs on the output's thread: no locks, no allocation, no files, no waiting.
 std::size_t SharedOutput::takeChained(AudioOutput& output, float* to, std::size_t samples,
                                       Clock::time_point heard) const {
     std::size_t taken = output.take(to, samples, heard);
     if (taken < samples && output.drained()) {
         if (AudioOutput* next = output.next_.load()) {
-            next->start();
+            next->running_.store(true);
             taken += next->take(to + taken, samples - taken, heard + SamplesLast(taken));
         }
     }
@@ -238,33 +312,35 @@ Clock::duration SharedOutput::SamplesLast(std::size_t samples) const {
     return std::chrono::nanoseconds(std::int64_t(samples / std::size_t(channels())) * 1000000000 / rate());
 }
 
-// Runs on SDL's audio thread: no locks, no allocation, no files, no waiting.
-void SharedOutput::mix(float* out, std::size_t samples) {
+// Runs on the output's thread: no locks, no allocation, no files, no waiting.
+std::size_t SharedOutput::mix(float* out, std::size_t samples, Clock::time_point heard) {
     // Marked busy before any output is looked at: an owner that detaches or halts an output and
     // then finds no callback busy (both sequentially consistent) knows that none still uses it.
     busy_.store(true);
-    const Clock::time_point heard = Clock::now() + kHeardAfter;
-    bool filled = false;  // `out` holds the sum of the outputs so far
+    std::size_t sounding = 0;  // `out` holds the sum of the outputs so far up to here
     for (std::atomic<AudioOutput*>& slot : attached_) {
         AudioOutput* output = slot.load();
         if (!output) continue;
-        if (!filled) {
-            const std::size_t taken = takeChained(*output, out, samples, heard);
-            if (taken == 0) continue;
-            std::fill(out + taken, out + samples, 0.0f);
-            filled = true;
+        if (sounding == 0) {
+            sounding = takeChained(*output, out, samples, heard);
             continue;
         }
         for (std::size_t at = 0; at < samples;) {
             const std::size_t wanted = std::min(samples - at, scratch_.size());
             const std::size_t taken = takeChained(*output, scratch_.data(), wanted, heard + SamplesLast(at));
-            for (std::size_t i = 0; i < taken; ++i) out[at + i] += scratch_[i];
+            for (std::size_t i = 0; i < std::min(taken, sounding - at); ++i) out[at + i] += scratch_[i];
+            if (at + taken > sounding) {
+                std::copy(scratch_.begin() + std::ptrdiff_t(sounding - at), scratch_.begin() + std::ptrdiff_t(taken),
+                          out + sounding);
+                sounding = at + taken;
+            }
             if (taken < wanted) break;
             at += taken;
         }
     }
-    if (!filled) std::fill(out, out + samples, 0.0f);
+    std::fill(out + sounding, out + samples, 0.0f);
     busy_.store(false, std::memory_order_release);
+    return sounding;
 }
 
 }  // namespace media

@@ -86,7 +86,7 @@ void StreamDevice::play() {
 
 void StreamDevice::pause() {
     if (mode() != TMPModes::mpPlaying) return;
-    output_->halt();
+    output_->pause();
     state_ = TMPModes::mpPaused;
 }
 
@@ -109,7 +109,7 @@ int StreamDevice::positionMs() const {
     const int length = source_->lengthMs();
     // At the end the position is the length exactly, and only there.
     if (output_->drained()) return length;
-    const long long played = (long long)(output_->playedFrames() * 1000 / std::uint64_t(output_->rate()));
+    const long long played = (long long)(output_->heardFrames() * 1000 / std::uint64_t(output_->rate()));
     return int(std::min<long long>(played, std::max(length - 1, 0)));
 }
 

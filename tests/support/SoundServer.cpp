@@ -1,0 +1,121 @@
+#include "support/SoundServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Runs `argv` with its output going to `output` (appended), with `home` as its home and runtime
+// folder when one is given; -1 when it cannot.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& output, const std::string& home = "") {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    // Made before the fork: the child of a program with threads may only exec.
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string setting = *entry;
+        if (home.empty() || (setting.rfind("HOME=", 0) != 0 && setting.rfind("XDG_RUNTIME_DIR=", 0) != 0)) {
+            settings.push_back(setting);
+        }
+    }
+    if (!home.empty()) {
+        settings.push_back("HOME=" + home);
+        settings.push_back("XDG_RUNTIME_DIR=" + home);
+    }
+    std::vector<char*> environment;
+    for (std::string& setting : settings) environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        execvpe(args[0], args.data(), environment.data());
+        _exit(127);
+    }
+    if (out >= 0) close(out);
+    return pid;
+}
+
+void End(pid_t& pid, int signal) {
+    if (pid <= 0) return;
+    kill(pid, signal);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+off_t SizeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+bool WaitFor(bool (*ready)(const std::string&), const std::string& what) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (ready(what)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
+SoundServer::SoundServer(int rate) {
+    const std::string socket = folder_ / "native";
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    // The server's own rate, which the engine's stream takes, is the sink's.
+    folder_.MakeDir(".config");
+    folder_.MakeDir(".config/pulse");
+    folder_.Write(".config/pulse/daemon.conf", "default-sample-rate = " + std::to_string(rate) + "\n");
+    const std::string sink =
+        "module-null-sink sink_name=capture format=float32le channels=2 rate=" + std::to_string(rate);
+    server_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                     "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr", "-L", sink, "-L",
+                     "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
+                    folder_ / "server.log", folder_.path());  // no other server's files or settings
+    if (server_ < 0) throw std::runtime_error("cannot start pulseaudio");
+    if (!WaitFor([](const std::string& path) { return SizeOf(path) >= 0; }, socket)) {
+        End(server_, SIGTERM);
+        throw std::runtime_error("pulseaudio made no socket: " + ReadFile(folder_ / "server.log"));
+    }
+}
+
+SoundServer::~SoundServer() {
+    End(recorder_, SIGTERM);
+    End(server_, SIGTERM);
+    unsetenv("PULSE_SERVER");
+}
+
+void SoundServer::StartRecording() {
+    const std::string path = folder_ / "recording.raw";
+    unlink(path.c_str());
+    recorder_ =
+        Spawn({"sh", "-c",
+               "exec parec -d capture.monitor --raw --format=float32le --channels=2 --latency-msec=10 >'" + path + "'"},
+              folder_ / "recorder.log");
+    if (recorder_ < 0 || !WaitFor([](const std::string& file) { return SizeOf(file) > 0; }, path)) {
+        throw std::runtime_error("parec records nothing: " + ReadFile(folder_ / "recorder.log"));
+    }
+}
+
+std::vector<float> SoundServer::StopRecording() {
+    // What the monitor still holds reaches the file before parec ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    End(recorder_, SIGINT);
+    const std::string bytes = ReadFile(folder_ / "recording.raw");
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::copy_n(bytes.data(), samples.size() * sizeof(float), reinterpret_cast<char*>(samples.data()));
+    return samples;
+}
