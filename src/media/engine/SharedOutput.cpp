@@ -271,15 +271,11 @@ std::unique_ptr<SharedOutput> SharedOutput::Offline(int rate) {
     return output;
 }
 
-std::size_t SharedOutput::render(float* out, std::size_t frames) {
-    std::size_t sounding = 0;
+void SharedOutput::render(float* out, std::size_t frames) {
     const std::size_t samples = frames * std::size_t(channels());
     for (std::size_t at = 0; at < samples; at += scratch_.size()) {
-        const std::size_t wanted = std::min(scratch_.size(), samples - at);
-        const std::size_t taken = mix(out + at, wanted, Clock::now());
-        if (taken > 0) sounding = at + taken;
+        mix(out + at, std::min(scratch_.size(), samples - at), Clock::now());
     }
-    return sounding / std::size_t(channels());
 }
 
 void SharedOutput::waitForCallback() const {

@@ -72,10 +72,9 @@ public:
     void waitForCallback() const;
 
     // An output with no device, for rendering offline: nothing calls back by itself, render()
-    // mixes what the attached outputs give, as the callback would, and returns how many of the
-    // frames hold their sound (the rest is silence). It counts no uses.
+    // mixes what the attached outputs give, as the callback would. It counts no uses.
     static std::unique_ptr<SharedOutput> Offline(int rate);
-    std::size_t render(float* out, std::size_t frames);
+    void render(float* out, std::size_t frames);
     ~SharedOutput();  // closes the device: waits for SDL's thread to drain and end
 
     int rate() const { return have_.freq; }
