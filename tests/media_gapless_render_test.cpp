@@ -1,4 +1,4 @@
-// The engine's mix rendered offline, with no audio device: a track chained after another one
+// The engine's mix rendered offline, with no audio backend: a track chained after another one
 // starts at the very frame after the other's last, in the same period, whatever the two rates;
 // handing the finished track's place over keeps it so; a cancelled chain is never heard.
 
@@ -51,17 +51,23 @@ protected:
         }
         return device;
     }
-    // Renders `frames` frames and keeps the left channel.
+    // Renders `frames` frames, as a device would that plays what it is given at once, and keeps
+    // the left channel.
     void Take(std::size_t frames) {
         std::vector<float> stereo(kPeriod * 2);
+        media::Mixer& mixer = output->mixer();
         for (std::size_t done = 0; done < frames; done += kPeriod) {
-            output->render(stereo.data(), kPeriod);
+            mixer.pull(stereo.data(), kPeriod, true);
+            mixer.heardAt(mixer.written(), std::chrono::steady_clock::now(), false);
             for (std::size_t i = 0; i < kPeriod; ++i) left.push_back(stereo[2 * i]);
         }
     }
+    static std::unique_ptr<media::SharedOutput> Offline(int rate) {
+        return std::make_unique<media::SharedOutput>(std::make_unique<media::Mixer>(rate), nullptr);
+    }
 
     TempDir dir;
-    std::unique_ptr<media::SharedOutput> output = media::SharedOutput::Offline(44100);
+    std::unique_ptr<media::SharedOutput> output = Offline(44100);
     std::vector<float> left;
 };
 
@@ -88,7 +94,7 @@ TEST_F(Render, TwoChainedTracksRenderAsTheConcatenationOfTheirSamples) {
 }
 
 TEST_F(Render, ATrackAtAnotherRateFollowsWithNoQuietRun) {
-    output = media::SharedOutput::Offline(48000);
+    output = Offline(48000);
     std::unique_ptr<StreamDevice> first = Open(fixtures::WriteWav(dir / "a.wav", 300, 44100));
     std::unique_ptr<StreamDevice> next = Open(fixtures::WriteWav(dir / "b.wav", 300, 48000), first.get());
     first->play();

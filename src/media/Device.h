@@ -4,7 +4,11 @@
 // factory in place to control position, length and failures.
 //
 // Errors: no call throws. open() says why it failed in `error`, which the player raises as
-// its device error; a device that fails while playing ends in the stopped mode.
+// its device error; a device that fails while playing ends in the stopped mode short of its
+// length, and failure() says why.
+//
+// A device plays until its last frame is heard, not merely handed to the system's output: until
+// then its mode is playing (or paused), and its position is the frame heard now.
 
 #include <memory>
 #include <string>
@@ -12,6 +16,10 @@
 namespace media {
 
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+
+// The version of this contract; the engine module says which one it implements, and the
+// player loads only an engine of its own version.
+constexpr int kDeviceContractVersion = 2;
 
 // One open file on an output. Implementations never throw; failures while
 // playing end in the stopped mode.
@@ -26,9 +34,11 @@ public:
     virtual int lengthMs() const = 0;
     virtual int positionMs() const = 0;
     virtual void rewind() = 0;  // back to the start, used by AutoRewind
-    // At the end: how many milliseconds remain until its last frame is heard (the output's
-    // latency); 0 when it has been, or when the device cannot tell.
+    // Playing, with its last frame handed to the output: how many milliseconds remain until it
+    // is heard (the output's latency); 0 otherwise, or when the device cannot tell.
     virtual int msUntilEndHeard() const { return 0; }
+    // Why the device stopped short of its end; empty while it has not failed.
+    virtual std::string failure() const { return ""; }
 };
 
 // How a device is opened.
@@ -38,8 +48,9 @@ struct OpenOptions {
     // output period, and counts its position from its own start. Closing the new device before
     // that cancels it; closing `after` hands its place on the output to it.
     Device* after = nullptr;
-    // When not -1, an eventfd that the device adds 1 to once, from the audio thread, when it
-    // has handed its last frame to the output (its position then equals its length).
+    // When not -1, an eventfd that the device adds 1 to, from a media thread, when it has
+    // handed its last frame to the output, when it goes on after a pause taken after that, and
+    // when it fails.
     int endNotice = -1;
 };
 

@@ -48,9 +48,15 @@ DeviceFactory* LoadEngine() {
             if (reason.empty()) reason = dlerror();
             continue;
         }
+        using Version = int (*)();
         using Entry = DeviceFactory* (*)();
-        if (auto entry = reinterpret_cast<Entry>(dlsym(module, "quilby_audio_factory"))) return entry();
-        reason = dlerror();
+        const auto version = reinterpret_cast<Version>(dlsym(module, "quilby_audio_version"));
+        const auto entry = reinterpret_cast<Entry>(dlsym(module, "quilby_audio_factory"));
+        if (version && entry && version() == kDeviceContractVersion) return entry();
+        // An engine of another build: its devices would not be the ones this player knows.
+        reason = candidate + " is not this player's engine (version " + (version ? std::to_string(version()) : "none") +
+                 ", needed " + std::to_string(kDeviceContractVersion) + ")";
+        dlclose(module);
     }
     static MissingEngine missing("The audio engine cannot be loaded (" + reason + ")");
     return &missing;

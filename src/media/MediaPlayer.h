@@ -5,13 +5,12 @@
 //
 // In short (the README's "How it works" tells it whole): Open asks the device factory, the
 // engine module loaded at the first open (EngineLoader.cpp), for a device on the file. The
-// engine's device decodes on a thread of its own into an output that SDL's audio thread mixes
-// with the others. Every call here comes from the UI thread; Open and Close start and join the
-// decoding thread, the other calls go through the output's atomics (a rewind also takes the
-// device's lock). The media threads never call back and never touch program state: the end of a
-// track reaches the owner through an eventfd (EndNotice) that its event loop watches. The engine
-// throws nothing: its errors come back as texts and are raised here as EMCIDeviceError. No Qt
-// here, and no audio library outside src/media/engine/.
+// engine's device decodes on a thread of its own into an output that the engine's mixer mixes
+// with the others on the output backend's thread (libpulse's or SDL's). Every call here comes from the UI thread; Open
+// and Close start and join the decoding thread, the other calls go through the output's atomics (a rewind also takes
+// the device's lock). The media threads never call back and never touch program state: the end of a track reaches the
+// owner through an eventfd (EndNotice) that its event loop watches. The engine throws nothing: its errors come back as
+// texts and are raised here as EMCIDeviceError. No Qt here, and no audio library outside src/media/engine/.
 
 #include <memory>
 #include <stdexcept>
@@ -26,7 +25,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The engine's own factory: decoding with libsndfile and FluidSynth, output through SDL2.
+// The engine's own factory: decoding with libsndfile and FluidSynth, output through libpulse or SDL2.
 DeviceFactory& RealDeviceFactory();
 
 class TMediaPlayer {
@@ -51,6 +50,9 @@ public:
     // At the end of a track: milliseconds until its last sound is heard; 0 when no device is open.
     int MsUntilEndHeard() const { return device_ ? device_->msUntilEndHeard() : 0; }
     TMPModes Mode();
+    // Why the open device stopped short of its end (the system's output went away); empty
+    // while it has not, or when no device is open.
+    std::string ErrorMessage() const { return device_ ? device_->failure() : std::string(); }
     bool IsOpen() const { return device_ != nullptr; }
 
     // Gapless playback. OpenNext opens `path` chained after the open device: it starts sounding
@@ -65,7 +67,8 @@ public:
     const std::string& NextFileName() const { return nextFileName_; }
 
     // An eventfd, readable once a device of this player has handed its last frame to the
-    // output; TakeEndNotice empties it and tells whether it was. Media threads write it; the
+    // output, goes on after a pause taken after that, or fails; TakeEndNotice empties it and
+    // tells whether it was. Media threads write it; the
     // owner's event loop watches it.
     int EndNotice() const { return endNotice_; }
     bool TakeEndNotice();

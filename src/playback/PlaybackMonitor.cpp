@@ -15,24 +15,22 @@ constexpr int kPrepareAheadMs = 3000;
 // A track that has played out stays at its end position, so the end test holds
 // from the first tick after it; the player's end notice runs the tick at once.
 // A paused track stands still and is not advanced unless it was paused exactly
-// at its end.
+// at its end. A track whose sound went away for good ends the playback with the
+// player's reason, and the window is idle.
 void TForm1::Timer1Timer(TObject*) {
     // An emptied playlist ends the tick before the player is asked anything.
     if (l1->Count() == 0) {
         ResetAll();
         return;
     }
+    if (const std::string failure = play1->ErrorMessage(); !failure.empty()) {
+        ResetAll();
+        throw media::EMCIDeviceError(failure);
+    }
     if (Progress->Max() != 0) Progress->SetPosition(play1->Position());
     if (play1->Position() == play1->Length()) {
         // The next track may already sound, chained after this one; playtune adopts it
-        // when it is the entry chosen here, and closes it otherwise. The window follows
-        // the sound: while the end is still on its way through the output, the advance
-        // waits for it (and a track opened anew does not cut it off).
-        if (const int wait = play1->MsUntilEndHeard(); wait > 0) {
-            endHeard_->SetInterval(wait);
-            endHeard_->SetEnabled(true);
-            return;
-        }
+        // when it is the entry chosen here, and closes it otherwise.
         advancing_ = true;
         struct Over {
             bool& advancing;
@@ -44,6 +42,12 @@ void TForm1::Timer1Timer(TObject*) {
         return;
     }
     PrepareNext();
+    // The window follows the sound: the last frame is on its way through the output, and
+    // the advance comes when it is heard.
+    if (const int wait = play1->MsUntilEndHeard(); wait > 0) {
+        endHeard_->SetInterval(wait);
+        endHeard_->SetEnabled(true);
+    }
 }
 
 void TForm1::TrackEnded() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "media/engine/OutputRegistry.h"
 #include "media/engine/SharedOutput.h"
 
 namespace media {
@@ -21,26 +22,26 @@ constexpr long kResamplerTailFrames = 2048;
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, const Place& place, std::string& error) {
     std::unique_ptr<AudioOutput> output(new AudioOutput);
-    output->shared_ = place.shared ? place.shared : SharedOutput::Acquire(error);
+    output->shared_ = place.shared ? place.shared : OutputRegistry::Acquire(error);
     if (!output->shared_) return nullptr;
     output->endNotice_ = place.endNotice;
     SharedOutput& shared = *output->shared_;
     output->inputRate_ = rate;
     output->inputChannels_ = channels;
     output->converter_ =
-        SDL_NewAudioStream(AUDIO_F32SYS, Uint8(channels), rate, AUDIO_F32SYS, Uint8(shared.channels()), shared.rate());
+        SDL_NewAudioStream(AUDIO_F32SYS, Uint8(channels), rate, AUDIO_F32SYS, Uint8(Mixer::kChannels), shared.rate());
     if (!output->converter_) {
         error = std::string("The sound cannot be converted for the audio output (") + SDL_GetError() + ")";
         return nullptr;
     }
-    output->frameBytes_ = int(sizeof(float)) * shared.channels();
     const std::size_t ringFrames = std::size_t(shared.rate()) * kRingMillis / 1000;
-    output->ring_ = std::make_unique<SpscRing>(ringFrames * output->frameBytes_);
-    output->scratch_.resize(kPumpFrames * std::size_t(output->frameBytes_));
+    output->ring_ = std::make_unique<SpscRing>(ringFrames * kFrameBytes);
+    output->scratch_.resize(kPumpFrames * kFrameBytes);
     if (place.after) {
         shared.chain(*place.after, *output);
     } else if (!shared.attach(*output)) {
-        error = "No audio output is available (too many files are open at once)";
+        error = shared.failure().empty() ? "No audio output is available (too many files are open at once)"
+                                         : shared.failure();
         return nullptr;
     }
     return output;
@@ -51,25 +52,39 @@ AudioOutput::~AudioOutput() {
     if (converter_) SDL_FreeAudioStream(converter_);
 }
 
-// Runs on SDL's audio thread: no locks, no allocation, no files, no waiting.
-std::size_t AudioOutput::take(float* to, std::size_t samples, std::chrono::steady_clock::time_point heard) {
-    if (!running_.load()) return 0;
+// Runs on the backend's thread: no locks, no allocation, no files, no waiting.
+std::size_t AudioOutput::take(float* to, std::size_t frames, std::uint64_t at, bool& wanting) {
+    if (state_.load() != OutputState::Playing) return 0;
     // Read before the ring: once it is set, everything was written to the ring.
     const bool finished = finished_.load(std::memory_order_acquire);
-    const std::size_t taken = ring_->read(reinterpret_cast<std::uint8_t*>(to), samples * sizeof(float));
-    playedBytes_.fetch_add(taken, std::memory_order_relaxed);
-    if (finished && ring_->readable() == 0 && !drained_.load(std::memory_order_relaxed)) {
-        const auto lasting =
-            std::chrono::nanoseconds(std::int64_t(taken / std::size_t(frameBytes_)) * 1000000000 / shared_->rate());
-        endHeardAt_.store((heard + lasting).time_since_epoch().count(), std::memory_order_relaxed);
-        drained_.store(true, std::memory_order_release);
-        if (endNotice_ >= 0) {
-            const std::uint64_t one = 1;
-            (void)!::write(endNotice_, &one, sizeof one);  // an eventfd: never blocks, never fails here
-        }
+    const std::size_t taken = ring_->read(reinterpret_cast<std::uint8_t*>(to), frames * kFrameBytes) / kFrameBytes;
+    const std::uint64_t before = played_.load(std::memory_order_relaxed);
+    if (taken > 0) {
+        offset_.store(std::int64_t(at) - std::int64_t(before), std::memory_order_relaxed);
+        played_.store(before + taken);
     }
-    return taken / sizeof(float);
+    if (!finished || ring_->readable() > 0) {
+        wanting = wanting || taken < frames;
+    } else if (!drained_.load(std::memory_order_relaxed)) {
+        endAt_.store(at + taken);
+        drained_.store(true, std::memory_order_release);
+        notifyEnd();
+    }
+    return taken;
 }
+
+void AudioOutput::startChained() {
+    OutputState ready = OutputState::Ready;
+    state_.compare_exchange_strong(ready, OutputState::Playing);
+}
+
+void AudioOutput::notifyEnd() const {
+    if (endNotice_ < 0) return;
+    const std::uint64_t one = 1;
+    (void)!::write(endNotice_, &one, sizeof one);  // an eventfd: never blocks, never fails here
+}
+
+void AudioOutput::enter(OutputState state) { state_.store(state); }
 
 void AudioOutput::put(const float* frames, long count) {
     SDL_AudioStreamPut(converter_, frames, int(count * long(sizeof(float)) * inputChannels_));
@@ -90,14 +105,14 @@ void AudioOutput::endOfInput() {
 void AudioOutput::pump() {
     for (;;) {
         std::size_t room = std::min(ring_->writable(), scratch_.size());
-        room -= room % frameBytes_;
-        const std::size_t left = std::size_t(std::min<std::uint64_t>(lastFrame_ - ringFrames_, room / frameBytes_));
-        const std::size_t wanted = std::min(left * frameBytes_, std::size_t(SDL_AudioStreamAvailable(converter_)));
+        room -= room % kFrameBytes;
+        const std::size_t left = std::size_t(std::min<std::uint64_t>(lastFrame_ - ringFrames_, room / kFrameBytes));
+        const std::size_t wanted = std::min(left * kFrameBytes, std::size_t(SDL_AudioStreamAvailable(converter_)));
         if (wanted == 0) break;
         const int got = SDL_AudioStreamGet(converter_, scratch_.data(), int(wanted));
         if (got <= 0) break;
         ring_->write(scratch_.data(), std::size_t(got));
-        ringFrames_ += std::uint64_t(got) / std::uint64_t(frameBytes_);
+        ringFrames_ += std::uint64_t(got) / std::uint64_t(kFrameBytes);
     }
     if (inputEnded_ && (ringFrames_ >= lastFrame_ || SDL_AudioStreamAvailable(converter_) == 0)) {
         finished_.store(true, std::memory_order_release);
@@ -110,19 +125,9 @@ bool AudioOutput::wantsInput() const {
 
 void AudioOutput::start() { shared_->play(*this); }
 
-void AudioOutput::pause() {
-    if (!shared_->hold(*this)) stopTaking();
-}
+void AudioOutput::pause() { shared_->pause(*this); }
 
-void AudioOutput::halt() {
-    stopTaking();
-    if (playedFrames() > 0 && !drained()) shared_->drop(*this);
-}
-
-void AudioOutput::stopTaking() {
-    running_.store(false);
-    shared_->waitForCallback();
-}
+void AudioOutput::halt() { shared_->halt(*this); }
 
 void AudioOutput::flush() {
     SDL_AudioStreamClear(converter_);
@@ -132,24 +137,39 @@ void AudioOutput::flush() {
     lastFrame_ = UINT64_MAX;
     finished_.store(false, std::memory_order_relaxed);
     drained_.store(false, std::memory_order_relaxed);
-    playedBytes_.store(0, std::memory_order_relaxed);
-}
-
-std::chrono::steady_clock::time_point AudioOutput::endHeardAt() const {
-    return std::chrono::steady_clock::time_point(
-        std::chrono::steady_clock::duration(endHeardAt_.load(std::memory_order_relaxed)));
-}
-
-std::uint64_t AudioOutput::playedFrames() const {
-    return playedBytes_.load(std::memory_order_relaxed) / std::uint64_t(frameBytes_);
+    played_.store(0);
+    offset_.store(std::int64_t(shared_->mixer().written()));
 }
 
 std::uint64_t AudioOutput::heardFrames() const {
-    const std::uint64_t played = playedFrames();
-    const auto unheard = std::chrono::duration_cast<std::chrono::microseconds>(shared_->unheard()).count();
-    const auto queued = std::uint64_t(unheard) * std::uint64_t(shared_->rate()) / 1000000;
-    return played > queued ? played - queued : 0;
+    // Halted: what was taken is heard, or dropped; either way the sound goes on from there.
+    const OutputState now = state();
+    if (now == OutputState::Paused || now == OutputState::Stopped) return played_.load();
+    return played_.load() - unheardFrames();
 }
+
+std::uint64_t AudioOutput::unheardFrames() const {
+    const std::uint64_t played = played_.load();
+    const std::int64_t heard = std::int64_t(shared_->mixer().heard()) - offset_.load(std::memory_order_relaxed);
+    return played - std::min(std::uint64_t(std::max<std::int64_t>(heard, 0)), played);
+}
+
+bool AudioOutput::ended() const { return drained() && shared_->mixer().heard() >= endAt_.load(); }
+
+int AudioOutput::msUntilEnd() const {
+    if (!drained() || state() != OutputState::Playing) return 0;
+    const std::uint64_t heard = shared_->mixer().heard();
+    const std::uint64_t end = endAt_.load();
+    if (heard >= end) return 0;
+    return int(((end - heard) * 1000 + std::uint64_t(rate()) - 1) / std::uint64_t(rate()));
+}
+
+bool AudioOutput::sounding() const {
+    const OutputState now = state();
+    return now == OutputState::Held || (now == OutputState::Playing && !ended());
+}
+
+std::string AudioOutput::failure() const { return state() == OutputState::Failed ? shared_->failure() : std::string(); }
 
 int AudioOutput::rate() const { return shared_->rate(); }
 

@@ -1,6 +1,7 @@
-// The engine's entry point: the factory of devices that decode with libsndfile
-// and FluidSynth and play through SDL2. The engine is a module of its own, loaded
-// at the first open, so that nothing of the audio stack is loaded at start.
+// The engine's entry points: the version of the device contract it implements, and the factory
+// of devices that decode with libsndfile and FluidSynth and play through the sound server or
+// SDL2. The engine is a module of its own, loaded at the first open, so that nothing of the
+// audio stack is loaded at start.
 
 #include "media/Device.h"
 #include "media/engine/SourceFactory.h"
@@ -24,6 +25,8 @@ public:
 
 }  // namespace
 }  // namespace media
+
+extern "C" __attribute__((visibility("default"))) int quilby_audio_version() { return media::kDeviceContractVersion; }
 
 extern "C" __attribute__((visibility("default"))) media::DeviceFactory* quilby_audio_factory() {
     static media::EngineDeviceFactory factory;

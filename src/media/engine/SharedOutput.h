@@ -1,116 +1,90 @@
 #pragma once
-// The engine's one audio output, opened with the first file and kept open while files are open:
+// The engine's one audio output while files are open: a mixer and the backend that plays it —
 // a stream on the PulseAudio (or PipeWire) server where there is one, otherwise an SDL device
-// (ALSA, or SDL's dummy driver in tests). Closing an SDL device joins SDL's audio thread, which
-// first lets the output drain for two callback periods: a device per file would make every
-// close wait that long. Instead the AudioOutput of each open file attaches to this output and
-// detaches when it closes, and the callback (the stream's or SDL's) mixes the attached outputs
-// that are playing. An output that no file has used for a few seconds is closed by a thread of
-// the engine's own, which lives as long as the program once audio has started, so that a player
-// that stands still costs neither this program nor the sound server anything; the next open
-// opens a new one.
+// (ALSA, or SDL's dummy driver in tests). The AudioOutput of each open file attaches to it (or
+// is chained after another one) and leaves it when it closes. The registry (OutputRegistry.cpp)
+// opens it with the first file, keeps it while files use it, closes it a few seconds after the
+// last one, and watches it while it is used.
 //
-// The format is fixed when the output opens: 32-bit float, stereo, at the server's rate, or the
-// rate that the system's default output prefers (44.1 kHz where SDL cannot tell). Each AudioOutput converts its sound
-// to it. Acquire, attach, chain and release belong to the owners' threads and share a lock that the callback never
-// takes.
+// The states of the outputs, and what the backend is told, change here only:
+//   Ready -> Playing            play(), or the mixer when the output before a chained one ends
+//   Playing -> Held             pause() when the output is the only one sounding and the backend
+//                               can hold the stream: the stream stops where it is heard
+//   Playing -> Paused           pause() otherwise: the mixer takes nothing more of it
+//   Held, Paused -> Playing     play(); a held stream goes on from where it stopped
+//   any -> Stopped              halt(): what is queued and not heard of it is dropped when
+//                               nothing else sounds
+//   any -> Failed               the system's output went away and none came back (recover())
+// An output that is released before its end takes back what it had queued: a chained track
+// that is cancelled is written over from the frame after the end of the one before.
 //
-// The server's stream keeps half a second queued, against drop-outs on a busy machine. So that
-// Play, Pause and Stop are still heard at once, it is given sound only, never silence (with
-// nothing to play it runs empty and a sound that starts goes first); an output that is the only
-// one sounding holds the stream (corks it) when it pauses, and drops what is queued when it
-// stops.
+// When the backend is lost (the sound server restarted or went away, the device was
+// unplugged), the sound stands still where it was heard; recover() opens a backend anew, and
+// plays again what the lost one had not played, from the frame heard last. After five seconds
+// without one the outputs fail.
 //
-// Gapless: an output may be chained after another instead of attached. It is not mixed on its
-// own; when the output before it hands over its last frame, the callback goes on with the
-// chained one in the same period, at the very next frame. Releasing the output before hands its
-// place in the mix to the chained one; releasing the chained one first cancels it.
+// The owners' calls share a lock with the swap of a backend, never held while waiting for the
+// system's sound service.
 
-#include <SDL.h>
-
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <vector>
+
+#include "media/engine/Mixer.h"
+#include "media/engine/OutputBackend.h"
 
 namespace media {
 
 class AudioOutput;
-class PulseStream;
 
 class SharedOutput {
 public:
-    // The engine's output, opened on the first call, and opened anew after it was closed for
-    // want of use or when SDL has lost it (the system's output went away) and nothing uses it
-    // any more. Counts a use until release(). nullptr with the reason when there is no output.
-    static SharedOutput* Acquire(std::string& error);
+    // An output on `backend`, already started on `mixer`'s sound. With no backend nothing asks
+    // for sound: whoever holds it pulls the mixer (an offline rendering); it counts no uses.
+    SharedOutput(std::unique_ptr<Mixer> mixer, std::unique_ptr<OutputBackend> backend);
+    ~SharedOutput();
+    SharedOutput(const SharedOutput&) = delete;
+    SharedOutput& operator=(const SharedOutput&) = delete;
 
-    // The callback asks the output for sound from here until release(). False when the device
-    // already mixes as many outputs as it can.
+    Mixer& mixer() { return *mixer_; }
+    const Mixer& mixer() const { return *mixer_; }
+    int rate() const { return mixer_->rate(); }
+
+    // False when the output has failed or mixes as many outputs as it can.
     bool attach(AudioOutput& output);
-    // Detaches the output if it is attached and ends its use; when this returns, the callback
-    // no longer touches it.
-    void release(AudioOutput& output);
-    // Chains `next`, which is neither attached nor chained, after `after`, which has nothing
-    // chained yet.
     void chain(AudioOutput& after, AudioOutput& next);
-    // Pausing `output`: true when it holds the whole stream still (it is the only one sounding),
-    // so that it goes on from the very frame heard last; false when it must halt instead.
-    bool hold(AudioOutput& output);
-    // `output` starts or goes on, after what is queued; a stream held for it goes on.
+    // Takes the output out of the mix and ends its use; when this returns nothing touches it.
+    void release(AudioOutput& output);
     void play(AudioOutput& output);
-    // `output`, halted or released, took sound that may not have been heard yet: when nothing
-    // else sounds, what is queued is dropped.
-    void drop(AudioOutput& output);
-    // How long the sound taken from the outputs now takes to be heard, as far as it is known.
-    std::chrono::steady_clock::duration unheard() const;
-
-    // Returns once no callback is under way: one that is running when this is called may still
-    // have read what the caller has just changed.
-    void waitForCallback() const;
-
-    // An output with no device, for rendering offline: nothing calls back by itself, render()
-    // mixes what the attached outputs give, as the callback would. It counts no uses.
-    static std::unique_ptr<SharedOutput> Offline(int rate);
-    void render(float* out, std::size_t frames);
-    ~SharedOutput();  // closes the device: waits for SDL's thread to drain and end
-
-    int rate() const { return have_.freq; }
-    int channels() const { return have_.channels; }
+    void pause(AudioOutput& output);
+    void halt(AudioOutput& output);
+    std::string failure() const;
 
 private:
-    static constexpr std::size_t kOutputs = 16;
+    friend class OutputRegistry;
+    bool lost() const;  // the backend has gone and recover() has not yet replaced it
+    bool failed() const { return failed_.load(); }
+    // Runs on the registry's thread: replaces a lost backend, or fails the outputs.
+    void recover();
+    bool install(std::unique_ptr<OutputBackend> backend, std::string& error);
+    void fail(const std::string& reason);
+    bool anyHeld() const;
+    // Drops what is queued, or what a backend to come would play again.
+    void dropQueued();
 
-    SharedOutput() = default;
-    static SharedOutput* Open(std::string& error);
-    static SharedOutput* OpenSdl(std::string& error);
-    static void CloseUnused();  // the engine's thread that closes devices
-    bool lost() const;
-    bool alone(const AudioOutput& output) const;  // no other output sounds
-    static void SDLCALL Callback(void* self, Uint8* out, int length);
-    static std::size_t Fill(void* self, float* out, std::size_t samples, std::chrono::steady_clock::time_point heard);
-    // `heard` is when `out[0]` is due to be heard. Returns how many samples hold the outputs'
-    // sound; silence follows up to `samples`.
-    std::size_t mix(float* out, std::size_t samples, std::chrono::steady_clock::time_point heard);
-    // Takes from `output` and, once it has handed over its last frame, from the output chained
-    // after it; returns how many samples it wrote.
-    std::chrono::steady_clock::duration SamplesLast(std::size_t samples) const;  // how long they sound
-    // `heard` is when `to[0]` is due to be heard.
-    std::size_t takeChained(AudioOutput& output, float* to, std::size_t samples,
-                            std::chrono::steady_clock::time_point heard) const;
-
-    std::unique_ptr<PulseStream> server_;
-    SDL_AudioDeviceID device_ = 0;
-    SDL_AudioSpec have_{};
-    bool offline_ = false;
-    int uses_ = 0;  // under the owners' lock, like the time of the last release
+    std::unique_ptr<Mixer> mixer_;
+    mutable std::mutex lock_;  // the owners' calls and the swap of the backend
+    std::unique_ptr<OutputBackend> backend_;
+    bool serverBackend_ = false;  // the backend plays on the sound server
+    std::string failure_;
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> recovering_{false};
+    // The registry's, under its lock.
+    bool counted_ = false;  // opened by the registry, which counts its uses
+    int uses_ = 0;
     std::chrono::steady_clock::time_point lastUse_;
-    std::array<std::atomic<AudioOutput*>, kOutputs> attached_{};
-    AudioOutput* holder_ = nullptr;  // the paused output that holds the stream, the owners'
-    std::vector<float> scratch_;     // the callback's
-    std::atomic<bool> busy_{false};  // a callback is under way
 };
 
 }  // namespace media

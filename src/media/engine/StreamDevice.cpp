@@ -79,45 +79,51 @@ bool StreamDevice::feed() {
 }
 
 void StreamDevice::play() {
-    if (output_->drained()) return;  // at the end there is nothing more to play
-    state_ = TMPModes::mpPlaying;
+    if (output_->ended()) return;  // at the end there is nothing more to play
     output_->start();
 }
 
 void StreamDevice::pause() {
-    if (mode() != TMPModes::mpPlaying) return;
-    output_->pause();
-    state_ = TMPModes::mpPaused;
+    if (mode() == TMPModes::mpPlaying) output_->pause();
 }
 
 bool StreamDevice::resume() {
     if (mode() != TMPModes::mpPaused) return false;
-    play();
+    output_->start();
     return true;
 }
 
-void StreamDevice::stop() {
-    output_->halt();
-    state_ = TMPModes::mpStopped;
-}
+void StreamDevice::stop() { output_->halt(); }
 
-TMPModes StreamDevice::mode() const { return output_->drained() ? TMPModes::mpStopped : state_; }
+TMPModes StreamDevice::mode() const {
+    switch (output_->state()) {
+        case OutputState::Playing:
+            return output_->ended() ? TMPModes::mpStopped : TMPModes::mpPlaying;
+        case OutputState::Held:
+        case OutputState::Paused:
+            return TMPModes::mpPaused;
+        case OutputState::Ready:
+            // A chained device that has not begun, or one that was never started.
+        case OutputState::Stopped:
+        case OutputState::Failed:
+            break;
+    }
+    return TMPModes::mpStopped;
+}
 
 int StreamDevice::lengthMs() const { return source_->lengthMs(); }
 
 int StreamDevice::positionMs() const {
     const int length = source_->lengthMs();
-    // At the end the position is the length exactly, and only there.
-    if (output_->drained()) return length;
-    const long long played = (long long)(output_->heardFrames() * 1000 / std::uint64_t(output_->rate()));
-    return int(std::min<long long>(played, std::max(length - 1, 0)));
+    // At the end the position is the length exactly, and only there: once the last frame is heard.
+    if (output_->ended()) return length;
+    const long long heard = (long long)(output_->heardFrames() * 1000 / std::uint64_t(output_->rate()));
+    return int(std::min<long long>(heard, std::max(length - 1, 0)));
 }
 
-int StreamDevice::msUntilEndHeard() const {
-    if (!output_->drained()) return 0;
-    const auto left = output_->endHeardAt() - std::chrono::steady_clock::now();
-    return int(std::max<std::chrono::milliseconds::rep>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0));
-}
+int StreamDevice::msUntilEndHeard() const { return output_->msUntilEnd(); }
+
+std::string StreamDevice::failure() const { return output_->failure(); }
 
 void StreamDevice::rewind() {
     stop();

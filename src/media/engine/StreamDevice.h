@@ -34,6 +34,7 @@ public:
     int positionMs() const override;
     void rewind() override;
     int msUntilEndHeard() const override;
+    std::string failure() const override;
 
     AudioOutput& output() { return *output_; }
 
@@ -43,8 +44,7 @@ private:
     bool feed();
 
     std::unique_ptr<Source> source_;
-    std::unique_ptr<AudioOutput> output_;
-    TMPModes state_ = TMPModes::mpStopped;  // as the owner last set it; the end is the output's
+    std::unique_ptr<AudioOutput> output_;  // its state is the device's
 
     // Shared with the decoding thread.
     std::mutex lock_;
