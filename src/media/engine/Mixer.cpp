@@ -78,7 +78,12 @@ std::uint64_t Mixer::heard() const {
             frame = frames >= 0 ? frame + std::uint64_t(frames) : frame - std::min(frame, std::uint64_t(-frames));
         }
     }
-    return std::min(frame, written_.load());
+    // Never back: a backend's word that corrects an earlier one holds the sound still instead.
+    frame = std::min(frame, written_.load());
+    std::uint64_t floor = floor_.load();
+    while (frame > floor && !floor_.compare_exchange_weak(floor, frame)) {
+    }
+    return std::max(frame, std::min(floor, written_.load()));
 }
 
 void Mixer::heardAt(std::uint64_t frame, Clock::time_point when, bool moving) {
@@ -90,7 +95,10 @@ void Mixer::heardAt(std::uint64_t frame, Clock::time_point when, bool moving) {
 
 void Mixer::standStill() { heardAt(heard(), Clock::now(), false); }
 
-void Mixer::rewindTo(std::uint64_t frame) { written_.store(std::min(frame, written_.load())); }
+void Mixer::rewindTo(std::uint64_t frame) {
+    written_.store(std::min(frame, written_.load()));
+    floor_.store(std::min(floor_.load(), written_.load()));
+}
 
 void Mixer::resendFrom(std::uint64_t frame) {
     const std::uint64_t end = written_.load();
@@ -98,6 +106,7 @@ void Mixer::resendFrom(std::uint64_t frame) {
     frame = std::max(frame, end > kept ? end - kept : 0);
     resendEnd_.store(end);
     written_.store(std::min(frame, end));
+    floor_.store(std::min(floor_.load(), written_.load()));
     heardAt(written_.load(), Clock::now(), false);
 }
 
@@ -133,8 +142,7 @@ Mixer::Pulled Mixer::pull(float* out, std::size_t frames, bool padded) {
         const std::size_t kept = history_.size() / kChannels;
         pulled.frames = std::size_t(std::min<std::uint64_t>(frames, resend - at));
         for (std::size_t i = 0; i < pulled.frames; ++i) {
-            std::copy_n(history_.begin() + std::ptrdiff_t((at + i) % kept * kChannels), kChannels,
-                        out + i * kChannels);
+            std::copy_n(history_.begin() + std::ptrdiff_t((at + i) % kept * kChannels), kChannels, out + i * kChannels);
         }
         std::fill(out + pulled.frames * kChannels, out + frames * kChannels, 0.0f);
         pulled.wanting = pulled.frames < frames;
@@ -158,8 +166,7 @@ Mixer::Pulled Mixer::pull(float* out, std::size_t frames, bool padded) {
 }
 
 // Runs on the backend's thread: no locks, no allocation, no files, no waiting.
-std::size_t Mixer::takeChained(AudioOutput& output, float* to, std::size_t frames, std::uint64_t at,
-                               bool& wanting) {
+std::size_t Mixer::takeChained(AudioOutput& output, float* to, std::size_t frames, std::uint64_t at, bool& wanting) {
     std::size_t taken = output.take(to, frames, at, wanting);
     if (taken < frames && output.drained()) {
         if (AudioOutput* next = output.next_.load()) {

@@ -104,6 +104,7 @@ private:
     std::atomic<bool> busy_{false};
 
     std::atomic<std::uint64_t> written_{0};
+    mutable std::atomic<std::uint64_t> floor_{0};  // heard() returned this last: it never goes back
     std::atomic<std::uint64_t> resendEnd_{0};
     std::vector<float> history_;  // the last frames written, by index modulo its length
 

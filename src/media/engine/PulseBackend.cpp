@@ -22,6 +22,8 @@ constexpr pa_usec_t kQueueUsec = 500 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kRequestUsec = 40 * PA_USEC_PER_MSEC;
 // How soon the stream asks the mixer again when it had less sound than the server wanted.
 constexpr pa_usec_t kRetryUsec = 10 * PA_USEC_PER_MSEC;
+// How often the mixer learns when what it wrote is heard, while the sound moves.
+constexpr pa_usec_t kTickUsec = 20 * PA_USEC_PER_MSEC;
 // How often a connection that is under way is looked at.
 constexpr auto kPollEvery = std::chrono::milliseconds(2);
 
@@ -124,13 +126,16 @@ bool PulseBackend::start(Mixer& mixer, bool held, std::string& error) {
         return false;
     }
     pa_stream* stream = stream_;
-    return waitUntil([&] { return pa_stream_get_state(stream) == PA_STREAM_READY; }, error);
+    if (!waitUntil([&] { return pa_stream_get_state(stream) == PA_STREAM_READY; }, error)) return false;
+    tickLater();
+    return true;
 }
 
 PulseBackend::~PulseBackend() {
     if (!loop_) return;
     pa_threaded_mainloop_stop(loop_);  // no callback runs after this
     if (retry_) pa_threaded_mainloop_get_api(loop_)->time_free(retry_);
+    if (tick_) pa_threaded_mainloop_get_api(loop_)->time_free(tick_);
     if (stream_) {
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
@@ -178,6 +183,41 @@ void PulseBackend::retryLater() {
     }
 }
 
+// With the main loop locked. The next frame written is heard once what the server holds, and
+// what its device holds, has played, as libpulse works it out from the server's timing.
+void PulseBackend::tell() {
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (!pa_stream_get_timing_info(stream_) || pa_stream_get_latency(stream_, &latency, &negative) != 0) return;
+    if (negative) latency = 0;
+    if (corked_) {
+        const std::uint64_t queued = std::uint64_t(latency) * std::uint64_t(rate_) / 1000000;
+        mixer_->heardAt(mixer_->written() - std::min(queued, mixer_->written()), Clock::now(), false);
+    } else if (pa_stream_get_timing_info(stream_)->playing) {
+        mixer_->heardAt(mixer_->written(), Clock::now() + std::chrono::microseconds(latency), true);
+    }
+    // Otherwise the server has nothing of ours queued, or has not begun: its device plays out
+    // what it holds, and libpulse's word stands still meanwhile; the mixer's own goes on.
+}
+
+// The mixer is told anew a few times a second while the sound moves, since it moves on in the
+// server's device, which the time line cannot see, even while nothing is written.
+void PulseBackend::Tick(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto* backend = static_cast<PulseBackend*>(self);
+    if (backend->lost_.load()) return;
+    backend->tell();
+    if (!backend->corked_) backend->tickLater();
+}
+
+void PulseBackend::tickLater() {
+    const pa_usec_t at = pa_rtclock_now() + kTickUsec;
+    if (tick_) {
+        pa_context_rttime_restart(server_, tick_, at);
+    } else {
+        tick_ = pa_context_rttime_new(server_, at, &PulseBackend::Tick, this);
+    }
+}
+
 // Runs on the stream's thread, or an owner's, with the main loop locked.
 void PulseBackend::fill(std::size_t bytes) {
     if (!mixer_ || lost_.load()) return;
@@ -190,13 +230,7 @@ void PulseBackend::fill(std::size_t bytes) {
             pa_stream_cancel_write(stream_);
             return;
         }
-        // The next frame written is heard once what the server holds has played.
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(stream_, &latency, &negative) == 0) {
-            mixer_->heardAt(mixer_->written(), Clock::now() + std::chrono::microseconds(negative ? 0 : latency),
-                            !corked_);
-        }
+        tell();
         const Mixer::Pulled pulled = mixer_->pull(static_cast<float*>(data), size / kFrameBytes, false);
         if (pulled.wanting) retryLater();
         const std::size_t sound = pulled.frames * kFrameBytes;
@@ -219,12 +253,15 @@ void PulseBackend::hold(bool held) {
     Locked locked(*this);
     if (corked_ == held) return;
     corked_ = held;
-    if (held) {
-        mixer_->standStill();
-    } else {
-        mixer_->heardAt(mixer_->heard(), Clock::now(), true);
-    }
+    if (held) mixer_->standStill();
     Send(pa_stream_cork(stream_, held ? 1 : 0, nullptr, nullptr));
+    if (!held) {
+        // Corking put the server back to waiting for a start's worth of sound; what it holds
+        // plays at once, even the end of a track that is shorter than that.
+        Send(pa_stream_trigger(stream_, nullptr, nullptr));
+        mixer_->heardAt(mixer_->heard(), Clock::now(), true);
+        tickLater();
+    }
 }
 
 void PulseBackend::dropQueued() {

@@ -63,6 +63,7 @@ private:
 
     PulseBackend() = default;
     static void Write(pa_stream* stream, std::size_t bytes, void* self);
+    static void Tick(pa_mainloop_api* api, pa_time_event* event, const struct timeval* at, void* self);
     static void Retry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* at, void* self);
     static void StateChanged(pa_context* context, void* self);
     static void StreamStateChanged(pa_stream* stream, void* self);
@@ -71,6 +72,8 @@ private:
     template <class Ready>
     bool waitUntil(Ready ready, std::string& error);
     void fill(std::size_t bytes);  // with the main loop locked
+    void tell();                   // the mixer learns when what it wrote is heard
+    void tickLater();              // with the main loop locked
     void retryLater();             // with the main loop locked
     void gone();                   // on the stream's thread
 
@@ -83,6 +86,7 @@ private:
     pa_context* server_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* retry_ = nullptr;
+    pa_time_event* tick_ = nullptr;
 };
 
 }  // namespace media

@@ -1,6 +1,10 @@
 #include "media/engine/SdlBackend.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "media/engine/Mixer.h"
 #include "media/engine/PulseBackend.h"
@@ -14,6 +18,21 @@ constexpr int kPeriodFrames = 2048;
 constexpr int kFallbackRate = 44100;
 // How long after SDL's callback the period it fills begins to be heard: about one period.
 constexpr auto kHeardAfter = std::chrono::milliseconds(45);
+// How long an open may take. ALSA's default device may itself be a sound server's client (the
+// PulseAudio plugin), which waits half a minute for a server that does not answer.
+constexpr auto kOpenBound = std::chrono::milliseconds(2000);
+
+// An open under way on a thread of its own, which the owner waits for within the bound. One left
+// behind closes what it opened itself, once it has.
+struct Opening {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec have{};
+    std::string error;
+};
 
 // SDL's audio starts with the first output that is opened, not with the program, and stays up.
 bool StartAudio(std::string& error) {
@@ -40,9 +59,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(int rate, std::string& error) {
     std::unique_ptr<SdlBackend> self(new SdlBackend);
     SDL_AudioSpec preferred{};
     SDL_AudioSpec want{};
-    want.freq = rate                                                   ? rate
-                : SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0 ? preferred.freq
-                                                                       : kFallbackRate;
+    want.freq = rate ? rate : SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0 ? preferred.freq : kFallbackRate;
     want.format = AUDIO_F32SYS;
     want.channels = Mixer::kChannels;
     want.samples = kPeriodFrames;
@@ -50,12 +67,49 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(int rate, std::string& error) {
     want.userdata = self.get();
     // The samples are always float stereo at the mixer's rate; SDL converts them if the system
     // wants others.
-    const int changes = rate ? SDL_AUDIO_ALLOW_SAMPLES_CHANGE : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
-    self->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &self->have_, changes);
-    if (self->device_ == 0) {
-        error = std::string("No audio output is available (") + SDL_GetError() + ")";
+    const int changes =
+        rate ? SDL_AUDIO_ALLOW_SAMPLES_CHANGE : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
+    static std::shared_ptr<Opening> late;  // an open left behind; the owners' threads take turns here
+    if (late) {
+        std::lock_guard<std::mutex> guard(late->lock);
+        if (!late->finished) {
+            error = "No audio output is available (the system's audio device does not answer)";
+            return nullptr;
+        }
+    }
+    auto opening = std::make_shared<Opening>();
+    try {
+        std::thread([opening, want, changes] {
+            SDL_AudioSpec have{};
+            const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, changes);
+            std::lock_guard<std::mutex> guard(opening->lock);
+            opening->finished = true;
+            if (opening->abandoned) {
+                if (device) SDL_CloseAudioDevice(device);
+                return;
+            }
+            opening->device = device;
+            opening->have = have;
+            if (!device) opening->error = SDL_GetError();
+            opening->done.notify_all();
+        }).detach();
+    } catch (const std::system_error& e) {
+        error = std::string("No audio output is available (") + e.what() + ")";
         return nullptr;
     }
+    std::unique_lock<std::mutex> guard(opening->lock);
+    if (!opening->done.wait_for(guard, kOpenBound, [&] { return opening->finished; })) {
+        opening->abandoned = true;
+        late = opening;
+        error = "No audio output is available (the system's audio device does not answer)";
+        return nullptr;
+    }
+    if (opening->device == 0) {
+        error = "No audio output is available (" + opening->error + ")";
+        return nullptr;
+    }
+    self->device_ = opening->device;
+    self->have_ = opening->have;
     return self;
 }
 
