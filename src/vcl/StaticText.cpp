@@ -195,10 +195,14 @@ TStaticText::TStaticText(TForm* parent) : TControl(parent, new Label(this)) {
     font_.OnChange();
 }
 
+// The caption is the label's accessible name as well: Qt tells a screen reader of each change
+// of that name once, and of a caption set again unchanged not at all.
 void TStaticText::SetCaption(const std::string& caption) {
+    if (caption == caption_) return;
     caption_ = caption;
-    static_cast<QLabel*>(Widget())->setText(QString::fromStdString(caption));
-    Widget()->setAccessibleName(QString::fromStdString(caption));
+    const QString text = QString::fromStdString(caption);
+    static_cast<QLabel*>(Widget())->setText(text);
+    Widget()->setAccessibleName(text);
     Resize();
 }
 
