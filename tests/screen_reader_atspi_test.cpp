@@ -77,13 +77,15 @@ protected:
         const std::string display = ReadFile(dir_ / "display");
         settings_ = {"XDG_RUNTIME_DIR=" + runtime, "DISPLAY=:" + display.substr(0, display.find('\n'))};
 
+        // The launcher owns org.a11y.Bus on the session bus. Until it does, nothing may call it:
+        // the bus would start a launcher of its own, which knows nothing of this test.
         launcher_ = std::make_unique<ChildProcess>(std::vector<std::string>{kLauncher, "--a11y=1"}, settings_,
                                                    dir_ / "launcher.log");
         ASSERT_TRUE(Eventually([&] {
-            return RunToEnd({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-                             "--method", "org.a11y.Bus.GetAddress"},
+            return RunToEnd({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                             "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", "org.a11y.Bus"},
                             settings_, dir_ / "gdbus.log", kLimit)
-                       .status == 0;
+                       .printed.find("true") != std::string::npos;
         })) << launcher_->Printed();
 
         // The listener is there before the program starts, so the program sends its events
@@ -159,11 +161,14 @@ std::vector<std::string> Find(const std::vector<std::vector<std::string>>& tree,
     return {};
 }
 
+// The window's role and name, the first row of the tree.
+std::string Window(const std::vector<std::vector<std::string>>& tree) {
+    return tree.empty() || tree[0].size() < 2 ? "" : tree[0][0] + " " + tree[0][1];
+}
+
 TEST_F(AtSpi, ScreenReaderFindsTheCommandsAndPlays) {
     const auto tree = Rows(Client({"tree"}));
-    ASSERT_FALSE(tree.empty());
-    EXPECT_EQ(tree[0][0], "frame");
-    EXPECT_EQ(tree[0][1], "Quilby MP3 Player");
+    ASSERT_EQ(Window(tree), "frame Quilby MP3 Player");
     for (const char* command :
          {"Get Music...", "Load Playlist...", "Save Playlist...", "Select all", "Unselect All", "Move Up", "Move Down",
           "Remove", "Play", "Pause", "Stop", "Skip Next ->", "<- Skip Previous", "Search"}) {
@@ -195,12 +200,15 @@ TEST_F(AtSpi, ScreenReaderFindsTheCommandsAndPlays) {
     EXPECT_TRUE(Eventually([&] { return !Find(Rows(Client({"tree"})), "list item", other).empty(); }));
     Client({"do", other, "Toggle"});
     const std::size_t toggled = AwaitEvent(0, "object:state-changed:checked", "list item", other);
-    EXPECT_EQ(Events()[toggled][3], "0");
+    const auto afterToggle = Events();
+    ASSERT_GE(afterToggle.at(toggled).size(), 4u);
+    EXPECT_EQ(afterToggle[toggled][3], "0") << "unticked";
 
     // Play plays: the window's title names the file.
     const std::size_t before = Events().size();
     Client({"do", "Play", "Press"});
-    EXPECT_TRUE(Eventually([&] { return Rows(Client({"tree"}))[0][1] == "Quilby MP3 Player: Playing:  song.wav"; }));
+    EXPECT_TRUE(
+        Eventually([&] { return Window(Rows(Client({"tree"}))) == "frame Quilby MP3 Player: Playing:  song.wav"; }));
 
     // Pause: "Continue" is told once, and while the command blinks it tells nothing more;
     // Continue: "Pause" is told once. No other name of a command changes: not the caption that

@@ -45,8 +45,9 @@ bool IsActivation(const QKeyEvent* event) {
            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-// The label as assistive technology sees it: its caption as its name, the role and the
-// description that the label gives, and for a button or a link a press action. The press runs
+// The label as assistive technology sees it: its caption as its name (the widget's accessible
+// name), the role and the description that the label gives, and for a button or a link a press
+// action. The press runs
 // the click after the assistive technology has had its answer, as a command may open a modal
 // dialog.
 class LabelAccessible : public QAccessibleWidget {
@@ -66,7 +67,6 @@ public:
     }
 
     QString text(QAccessible::Text which) const override {
-        if (which == QAccessible::Name) return QString::fromStdString(owner_->Caption());
         if (which == QAccessible::Description) return QString::fromStdString(owner_->AccessibleDescription());
         return QAccessibleWidget::text(which);
     }
@@ -212,7 +212,6 @@ void TStaticText::Click() {
 
 bool TStaticText::MouseOver() const { return static_cast<const Label*>(Widget())->Over(); }
 
-bool TStaticText::TabStop() const { return Widget()->focusPolicy() != Qt::NoFocus; }
 void TStaticText::SetTabStop(bool stop) { Widget()->setFocusPolicy(stop ? Qt::TabFocus : Qt::NoFocus); }
 
 void TStaticText::Repaint() { Widget()->repaint(); }

@@ -37,7 +37,6 @@ public:
     // True from the enter until the leave.
     bool MouseOver() const;
 
-    bool TabStop() const;
     void SetTabStop(bool stop);
     // To assistive technology the caption is the label's name; the role and a description
     // beside the name are the label's to say. A button or a link offers a press action, which

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
     if (out < 0) throw std::runtime_error("cannot write " + output);
     pid_ = fork();
     if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that crashes leaves nothing running
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);
         execvpe(args[0], args.data(), env.data());
