@@ -4,6 +4,8 @@
 # qt6-base-dev also brings the CMake configuration of Qt D-Bus (Qt6::DBus); dbus,
 # playerctl and gdbus (libglib2.0-bin) are for the tests of the desktop controls;
 # pulseaudio and parec (pulseaudio-utils) for the test of the output through a sound server;
+# at-spi2-core (the accessibility bus launcher) and python3-pyatspi (a screen reader's view of
+# the window) for the test of what assistive technology sees;
 # dpkg-dev (dpkg-shlibdeps), lintian and appstream make and check the Debian package.
 set -euo pipefail
 
@@ -16,6 +18,7 @@ packages=(
   libx11-dev xvfb xauth x11-utils
   clang libclang-rt-14-dev clang-format
   dbus playerctl libglib2.0-bin pulseaudio pulseaudio-utils
+  at-spi2-core python3-pyatspi
   dpkg-dev lintian appstream
 )
 if [ "${QUILBY_EXTRA_PACKAGES:-}" ]; then

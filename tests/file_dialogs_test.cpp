@@ -1,6 +1,7 @@
 // The real file dialogs as a user meets them: the names they show first, the
 // names typed or pasted into the name box whatever filter is shown, a typed
-// pattern, and the filter that stays when a typed name turns out to be a folder.
+// pattern, the filter that stays when a typed name turns out to be a folder, and
+// a dialog whose parts Qt has named otherwise.
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,30 @@ TEST_F(FileDialogs, FolderNamedLikeAPlaylistKeepsTheFilter) {
         PressReturn(dialog);
     });
     EXPECT_EQ(Texts(), std::vector<std::string>{song});
+}
+
+TEST_F(FileDialogs, PartsUnderOtherNamesAreFoundOrLeftToQt) {
+    const std::string mp3 = dir.Write("a.mp3");
+    const std::string wav = dir.Write("b.wav");
+    const auto getMusic = [&](const QString& names, bool secondLineEdit, const QStringList& listed) {
+        Run(&TForm1::OpenButtonClick, [&](QFileDialog& dialog) {
+            QLineEdit* nameBox = NameBox(dialog);
+            nameBox->setObjectName("renamed");
+            dialog.findChild<QDialogButtonBox*>("buttonBox")->setObjectName("renamed");
+            if (secondLineEdit) new QLineEdit(nameBox->parentWidget());
+            ShowFolder(dialog, listed);
+            nameBox->setFocus();
+            nameBox->clear();
+            QTest::keyClicks(nameBox, names);
+            QTest::keyClick(nameBox, Qt::Key_Return);
+        });
+    };
+    // Found all the same: a typed file that the filter hides is taken.
+    getMusic("\"b.wav\" \"a.mp3\"", false, {"a.mp3"});
+    EXPECT_EQ(Texts(), (std::vector<std::string>{wav, mp3}));
+    // Not to be told apart: the dialog is Qt's own, which takes a file that its list shows.
+    getMusic("a.mp3", true, {"a.mp3", "b.wav"});  // the file chosen first is listed too
+    EXPECT_EQ(Texts(), (std::vector<std::string>{wav, mp3, mp3}));
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ void TForm1::CreateComponents() {
     l1->SetColor(clBlack);
     SetFont(l1->Font(), 11, clWhite, 0);
     l1->SetTabOrder(1);
+    l1->SetAccessibleName("Playlist");
     l1->OnClick = [this](TObject* sender) { l1Click(sender); };
     l1->OnClickCheck = [this](TObject* sender) { l1ClickCheck(sender); };
     // What comes next may change with the list: a track chained for it must not be heard.
@@ -140,6 +141,7 @@ void TForm1::CreateComponents() {
     Progress->SetMin(0);
     Progress->SetMax(0);
     Progress->SetTabOrder(4);
+    Progress->SetAccessibleName("Position");
 
     Timer1 = Own<TTimer>();
     Timer1->SetEnabled(false);
@@ -184,6 +186,7 @@ void TForm1::CreateComponents() {
     SetFont(Edit1->Font(), 11, clMaroon, 0);
     Edit1->SetText("Music");
     Edit1->SetTabOrder(19);
+    Edit1->SetAccessibleName("Search text");
 
     UrlText3 = LinkLabel("Search", {128, 504, 47, 20, 20}, {13, clSkyBlue, fsUnderline}, {13, clAqua, fsUnderline},
                          TUrlText::kNoLink);

@@ -2,7 +2,10 @@
 
 #include "vcl/LinkOpener.h"
 
-TUrlText::TUrlText(vcl::TForm* parent) : vcl::TStaticText(parent) { SetCursor(vcl::TCursor::crHandPoint); }
+TUrlText::TUrlText(vcl::TForm* parent) : vcl::TStaticText(parent) {
+    SetCursor(vcl::TCursor::crHandPoint);
+    SetTabStop(true);
+}
 
 vcl::TFont* TUrlText::HighLightFont() {
     if (!highLightFont_) highLightFont_ = std::make_unique<vcl::TFont>();
@@ -14,6 +17,12 @@ void TUrlText::Click() {
     vcl::TStaticText::Click();
     if (Url != kNoLink) vcl::OpenLink(Url);
 }
+
+vcl::TAccessibleRole TUrlText::AccessibleRole() const {
+    return Url == kNoLink ? vcl::TAccessibleRole::arButton : vcl::TAccessibleRole::arLink;
+}
+
+std::string TUrlText::AccessibleDescription() const { return Url == kNoLink ? std::string() : Url; }
 
 void TUrlText::SetEnabled(bool enabled) {
     vcl::TStaticText::SetEnabled(enabled);

@@ -2,7 +2,9 @@
 // The link label: a static text that serves as every command and web link of
 // the main window. While the pointer is over it, it shows its highlight font;
 // a click runs its click event and then hands its Url to the desktop's opener,
-// unless the Url is exactly "nil".
+// unless the Url is exactly "nil". It is a tab stop: Space and Enter on the
+// focused label run the click. To assistive technology a label without a link
+// is a button (a command), one with a link a link, described by its target.
 
 #include <memory>
 #include <string>
@@ -29,6 +31,8 @@ public:
     // back, enabling under the pointer lights the label up.
     void SetEnabled(bool enabled) override;
     void Click() override;
+    vcl::TAccessibleRole AccessibleRole() const override;
+    std::string AccessibleDescription() const override;
     void MouseEnter() override;
     void MouseLeave() override;
 

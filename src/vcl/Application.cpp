@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "vcl/Accessible.h"
 #include "vcl/Form.h"
 #include "vcl/MessageBox.h"
 
@@ -14,6 +15,7 @@ TApplication::TApplication(int& argc, char** argv) : qt_(std::make_unique<QAppli
     Application = this;
     // Desktops match the window to its desktop entry (icon, task bar) by this name.
     QGuiApplication::setDesktopFileName("quilby-mp3-player");
+    InstallAccessibility();
 }
 
 TApplication::~TApplication() {

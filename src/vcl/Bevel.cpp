@@ -1,12 +1,19 @@
 #include "vcl/Bevel.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QWidget>
+
+#include "vcl/Accessible.h"
 
 namespace vcl {
 namespace {
 
-class TopLine : public QWidget {
+// To assistive technology the line is a separator.
+class TopLine : public QWidget, public AccessibleWidget {
+public:
+    QAccessibleInterface* MakeAccessible() override { return new QAccessibleWidget(this, QAccessible::Separator); }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);

@@ -1,12 +1,16 @@
 #include "vcl/CheckListView.h"
 
+#include <QAccessibleWidget>
 #include <QDropEvent>
 #include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "vcl/Application.h"
 #include "vcl/CheckListBox.h"
@@ -57,6 +61,126 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
         if (std::string path = LocalFilePath(url); !path.empty()) files.push_back(std::move(path));
     return files;
 }
+
+// One entry as assistive technology sees it: a list item named by its text, with its tick as
+// a checked state, and a Toggle action that clicks its box. The action runs after the
+// assistive technology has had its answer, as its events may open a message box.
+class EntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    EntryAccessible(CheckListView* view, int row) : view_(view), row_(row) {}
+
+    int Row() const { return row_; }
+
+    bool isValid() const override { return view_ && row_ < view_->model()->rowCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text which) const override {
+        if (which != QAccessible::Name || !isValid()) return {};
+        return Index().data(Qt::DisplayRole).toString();
+    }
+
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect area = view_->visualRect(Index());
+        return {view_->viewport()->mapToGlobal(area.topLeft()), area.size()};
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!isValid()) return state;
+        const QModelIndex index = Index();
+        state.selectable = state.focusable = state.checkable = true;
+        state.selected = view_->currentIndex() == index;
+        state.focused = state.selected && view_->hasFocus();
+        state.checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        state.invisible = !view_->viewport()->rect().intersects(view_->visualRect(index));
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {toggleAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& action) override {
+        if (action != toggleAction() || !isValid()) return;
+        const QPersistentModelIndex entry = Index();
+        CheckListView* view = view_;
+        QTimer::singleShot(0, view, [view, entry] {
+            if (entry.isValid()) view->ClickBox(entry.row());
+        });
+    }
+
+private:
+    QModelIndex Index() const { return view_->model()->index(row_, 0); }
+    QPointer<CheckListView> view_;
+    int row_;
+};
+
+// The list with its entries as children, in their order. The entries' interfaces are made
+// when asked for and kept by row until the rows change.
+class ListAccessible : public QAccessibleWidget {
+public:
+    explicit ListAccessible(CheckListView* view) : QAccessibleWidget(view, QAccessible::List), view_(view) {
+        const QAbstractItemModel* model = view->model();
+        const auto forget = [this] { Forget(); };
+        connections_ = {
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, view, forget),
+            QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, forget),
+            QObject::connect(model, &QAbstractItemModel::rowsMoved, view, forget),
+            QObject::connect(model, &QAbstractItemModel::modelReset, view, forget),
+        };
+    }
+    ~ListAccessible() override {
+        for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
+        Forget();
+    }
+
+    int childCount() const override { return view_->model()->rowCount(); }
+
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        if (const auto known = entries_.constFind(index); known != entries_.constEnd())
+            return QAccessible::accessibleInterface(*known);
+        auto* entry = new EntryAccessible(view_, index);
+        entries_.insert(index, QAccessible::registerAccessibleInterface(entry));
+        return entry;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto* entry = dynamic_cast<const EntryAccessible*>(child);
+        return entry && entry->isValid() && entry->parent() == this ? entry->Row() : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QModelIndex index = view_->indexAt(view_->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex current = view_->currentIndex();
+        return view_->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+private:
+    void Forget() {
+        for (const QAccessible::Id id : std::as_const(entries_)) QAccessible::deleteAccessibleInterface(id);
+        entries_.clear();
+    }
+
+    CheckListView* view_;
+    mutable QHash<int, QAccessible::Id> entries_;
+    std::vector<QMetaObject::Connection> connections_;
+};
 
 }  // namespace
 
@@ -120,11 +244,27 @@ void CheckListView::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
     if (event->button() != Qt::LeftButton || !index.isValid()) return;
-    const int row = index.row();
+    if (at.x() - visualRect(index).left() < kBoxWidth) return ClickBox(index.row());
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     owner_->UserMadeCurrent();
-    if (at.x() - visualRect(index).left() < kBoxWidth) owner_->UserToggled(row);
 }
+
+void CheckListView::ClickBox(int row) {
+    selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    owner_->UserMadeCurrent();
+    Toggle(row);
+}
+
+void CheckListView::Toggle(int row) {
+    owner_->UserToggled(row);
+    if (!QAccessible::isActive() || row >= model()->rowCount()) return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(QAccessible::queryAccessibleInterface(this)->child(row), changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+QAccessibleInterface* CheckListView::MakeAccessible() { return new ListAccessible(this); }
 
 void CheckListView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
@@ -141,7 +281,7 @@ void CheckListView::focusInEvent(QFocusEvent* event) {
 void CheckListView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         const QModelIndex current = currentIndex();
-        if (current.isValid()) owner_->UserToggled(current.row());
+        if (current.isValid()) Toggle(current.row());
         return;
     }
     const QModelIndex before = currentIndex();

@@ -1,11 +1,14 @@
 #pragma once
 // The Qt side of the check list: the model over the entries, the view that
-// turns the user's clicks and keys into the list's events, and the painting.
+// turns the user's clicks and keys into the list's events, the painting, and
+// the entries as assistive technology sees them.
 
 #include <QAbstractListModel>
 #include <QListView>
 #include <string>
 #include <vector>
+
+#include "vcl/Accessible.h"
 
 namespace vcl {
 
@@ -30,10 +33,15 @@ public:
     void SetTicked(int i, bool ticked);
 };
 
-class CheckListView : public QListView {
+class CheckListView : public QListView, public AccessibleWidget {
 public:
     CheckListView(TCheckListBox* owner, CheckListModel* model);
     static constexpr int kBoxWidth = 13;
+
+    // The user's click in the box of entry `row`: the entry becomes current and its tick
+    // changes, and a screen reader is told the new tick.
+    void ClickBox(int row);
+    QAccessibleInterface* MakeAccessible() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -46,6 +54,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void Toggle(int row);
     TCheckListBox* owner_;
 };
 

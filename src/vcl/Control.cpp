@@ -29,6 +29,8 @@ void TControl::SetCursor(TCursor cursor) {
     widget_->setCursor(cursor == TCursor::crHandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void TControl::SetAccessibleName(const std::string& name) { widget_->setAccessibleName(QString::fromStdString(name)); }
+
 void TControl::SetTabOrder(int order) {
     tabOrder_ = order;
     if (parent_) parent_->UpdateTabOrder();

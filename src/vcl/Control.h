@@ -1,6 +1,8 @@
 #pragma once
 // The base of every visible control: a place on its form, an enabled state,
-// a tab position and a cursor.
+// a tab position, a cursor and the name that assistive technology gives it.
+
+#include <string>
 
 #include "vcl/Types.h"
 
@@ -28,6 +30,8 @@ public:
     TCursor Cursor() const { return cursor_; }
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int order);  // the form puts its controls into this order
+    // The name a screen reader says for the control, where it shows no caption of its own.
+    void SetAccessibleName(const std::string& name);
 
     QWidget* Widget() const { return widget_; }
 

@@ -1,5 +1,7 @@
 #include "vcl/Dialogs.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
@@ -45,11 +47,46 @@ QStringList TypedNames(const QString& text) {
 
 bool IsPattern(const QString& name) { return name.contains('*') || name.contains('?'); }
 
+// Whether the widget lies inside one of that kind within the dialog.
+template <class Kind>
+bool Inside(const QWidget* widget, const QWidget* dialog) {
+    for (const QWidget* up = widget->parentWidget(); up && up != dialog; up = up->parentWidget())
+        if (qobject_cast<const Kind*>(up)) return true;
+    return false;
+}
+
+// The parts of Qt's own dialog that are not in its interface: the name box and the accept
+// button. Qt names them "fileNameEdit" and "buttonBox"; under other names they are the
+// dialog's one line edit outside its lists and boxes, and its one button box. A part not
+// found either way is none, and the dialog then behaves as Qt's own.
+QLineEdit* NameBoxOf(const QFileDialog& dialog) {
+    if (auto* box = dialog.findChild<QLineEdit*>("fileNameEdit")) return box;
+    QLineEdit* found = nullptr;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+        if (Inside<QAbstractItemView>(edit, &dialog) || Inside<QComboBox>(edit, &dialog)) continue;
+        if (found) return nullptr;
+        found = edit;
+    }
+    return found;
+}
+
+QPushButton* AcceptButtonOf(const QFileDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    if (const auto all = dialog.findChildren<QDialogButtonBox*>(); !buttons && all.size() == 1) buttons = all.front();
+    if (!buttons) return nullptr;
+    const bool save = dialog.acceptMode() == QFileDialog::AcceptSave;
+    if (QPushButton* button = buttons->button(save ? QDialogButtonBox::Save : QDialogButtonBox::Open)) return button;
+    for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) return qobject_cast<QPushButton*>(button);
+    return nullptr;
+}
+
 // Qt's own file dialog, taking every existing file that the name box names,
 // whatever the filter lets the list show: left to itself, Qt's dialog refuses
 // the files that its list hides once it has listed their folder, and drops
 // them from a choice of several. A pattern typed there lists the folder
-// through it.
+// through it. The name box and the accept button are looked up where they are
+// used, as Qt builds and names them itself.
 class FileDialog : public QFileDialog {
 public:
     FileDialog(QWidget* owner, const FileDialogRequest& request)
@@ -73,14 +110,12 @@ public:
         const QString name = Decode(request.fileName);
         if (!name.isEmpty()) selectFile(name);
 
-        nameBox_ = findChild<QLineEdit*>("fileNameEdit");
-        acceptButton_ = findChild<QDialogButtonBox*>("buttonBox")
-                            ->button(request.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
         // Qt greys the button out for names that its list does not show, and
         // lets it be for a choice of which only some exist. This runs after
         // Qt's own check of the name box and after every change it makes.
-        connect(nameBox_, &QLineEdit::textChanged, this, [this] { SyncAcceptButton(); });
-        acceptButton_->installEventFilter(this);
+        if (QLineEdit* nameBox = NameBoxOf(*this))
+            connect(nameBox, &QLineEdit::textChanged, this, [this] { SyncAcceptButton(); });
+        if (QPushButton* button = AcceptButtonOf(*this)) button->installEventFilter(this);
         SyncAcceptButton();
     }
 
@@ -91,8 +126,9 @@ public:
 
 protected:
     void accept() override {
-        QStringList names = TypedNames(nameBox_->text());
-        if (names.isEmpty()) {  // a folder picked in the list: Qt opens it
+        QLineEdit* nameBox = NameBoxOf(*this);
+        QStringList names = nameBox ? TypedNames(nameBox->text()) : QStringList();
+        if (names.isEmpty()) {  // a folder picked in the list, or no name box known: Qt's own way
             chosen_ = selectedFiles();
             QFileDialog::accept();
             return;
@@ -106,7 +142,7 @@ protected:
         for (const QString& name : names) paths << PathOf(name);
         if (paths.size() == 1 && QFileInfo(paths[0]).isDir()) {
             setDirectory(paths[0]);
-            nameBox_->clear();
+            nameBox->clear();
             return;
         }
         if (MustExist()) {
@@ -123,7 +159,7 @@ protected:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == acceptButton_ && event->type() == QEvent::EnabledChange) SyncAcceptButton();
+        if (event->type() == QEvent::EnabledChange && watched == AcceptButtonOf(*this)) SyncAcceptButton();
         return QFileDialog::eventFilter(watched, event);
     }
 
@@ -149,25 +185,31 @@ private:
     // check stands, and so it does for an empty name box (a folder picked in
     // the list).
     void SyncAcceptButton() {
-        const QStringList names = TypedNames(nameBox_->text());
+        QLineEdit* nameBox = NameBoxOf(*this);
+        QPushButton* acceptButton = AcceptButtonOf(*this);
+        if (!nameBox || !acceptButton) return;
+        const QStringList names = TypedNames(nameBox->text());
         if (names.isEmpty() || !MustExist()) return;
         const bool pattern = names.size() == 1 && IsPattern(names[0]);
-        acceptButton_->setEnabled(pattern || std::all_of(names.begin(), names.end(), [this](const QString& name) {
-                                      return QFileInfo::exists(PathOf(name));
-                                  }));
+        acceptButton->setEnabled(pattern || std::all_of(names.begin(), names.end(), [this](const QString& name) {
+                                     return QFileInfo::exists(PathOf(name));
+                                 }));
     }
 
     // A pattern ("*.wav", "/music/*.mid;*.rmi") lists its folder through it,
-    // until another filter is chosen; the filter box stays as it is.
+    // until another filter is chosen; the filter box stays as it is. Without
+    // the list's model at hand the pattern becomes the filter.
     void ListThrough(const QString& typed) {
         const QFileInfo pattern(directory().absoluteFilePath(typed));
         setDirectory(pattern.absolutePath());
-        findChild<QFileSystemModel*>()->setNameFilters(pattern.fileName().split(';', Qt::SkipEmptyParts));
+        const QStringList patterns = pattern.fileName().split(';', Qt::SkipEmptyParts);
+        if (auto* list = findChild<QFileSystemModel*>())
+            list->setNameFilters(patterns);
+        else
+            setNameFilter(patterns.join(' '));
     }
 
     QStringList filters_;
-    QLineEdit* nameBox_;
-    QPushButton* acceptButton_;
     QStringList chosen_;
 };
 

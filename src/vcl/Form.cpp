@@ -1,17 +1,28 @@
 #include "vcl/Form.h"
 
+#include <QAccessibleWidget>
 #include <QWidget>
 #include <algorithm>
 
+#include "vcl/Accessible.h"
 #include "vcl/Control.h"
 #include "vcl/Palette.h"
 
 namespace vcl {
+namespace {
 
-TForm::TForm()
-    : widget_(new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                       Qt::WindowCloseButtonHint)) {
+// The top-level window, a frame named by its title to assistive technology.
+class Window : public QWidget, public AccessibleWidget {
+public:
+    Window()
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {}
+    QAccessibleInterface* MakeAccessible() override { return new QAccessibleWidget(this, QAccessible::Window); }
+};
+
+}  // namespace
+
+TForm::TForm() : widget_(new Window) {
     widget_->setAutoFillBackground(true);
     font_.OnChange = [this] { widget_->setFont(font_.ToQFont()); };
     SetColor(clBlack);

@@ -1,13 +1,18 @@
 #include "vcl/StaticText.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <utility>
 
+#include "vcl/Accessible.h"
 #include "vcl/Application.h"
 #include "vcl/Palette.h"
 
@@ -33,13 +38,85 @@ TShiftState ShiftOf(const QMouseEvent* event) {
     return shift;
 }
 
-class Label : public QLabel {
+// Space and Enter (of either keyboard block), with no modifier held.
+bool IsActivation(const QKeyEvent* event) {
+    const int key = event->key();
+    return (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The label as assistive technology sees it: its caption as its name (the widget's accessible
+// name), the role and the description that the label gives, and for a button or a link a press
+// action. The press runs
+// the click after the assistive technology has had its answer, as a command may open a modal
+// dialog.
+class LabelAccessible : public QAccessibleWidget {
+public:
+    LabelAccessible(QWidget* widget, TStaticText* owner) : QAccessibleWidget(widget), owner_(owner) {}
+
+    QAccessible::Role role() const override {
+        switch (owner_->AccessibleRole()) {
+            case TAccessibleRole::arButton:
+                return QAccessible::Button;
+            case TAccessibleRole::arLink:
+                return QAccessible::Link;
+            case TAccessibleRole::arStaticText:
+                break;
+        }
+        return QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text which) const override {
+        if (which == QAccessible::Description) return QString::fromStdString(owner_->AccessibleDescription());
+        return QAccessibleWidget::text(which);
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (Pressable()) names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action != pressAction()) return QAccessibleWidget::doAction(action);
+        if (!Pressable()) return;
+        TStaticText* owner = owner_;
+        QTimer::singleShot(0, widget(), [owner] {
+            if (owner->Enabled()) Dispatch([owner] { owner->Click(); });
+        });
+    }
+
+private:
+    bool Pressable() const { return owner_->AccessibleRole() != TAccessibleRole::arStaticText && owner_->Enabled(); }
+    TStaticText* owner_;
+};
+
+class Label : public QLabel, public AccessibleWidget {
 public:
     explicit Label(TStaticText* owner) : owner_(owner) {}
 
     bool Over() const { return over_; }
+    QAccessibleInterface* MakeAccessible() override { return new LabelAccessible(this, owner_); }
 
 protected:
+    // Only a focused label is given keys: it is a tab stop, and enabled.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!IsActivation(event)) return QLabel::keyPressEvent(event);
+        if (!event->isAutoRepeat()) Dispatch([this] { owner_->Click(); });
+    }
+    // The focus shows as a dotted frame around the text, in the text's colour, its foot
+    // below an underline.
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::WindowText));
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        const int frameHeight = std::min(height(), fontMetrics().height() + 2);
+        painter.drawRect(0, 0, width() - 1, frameHeight - 1);
+    }
+
     // Enter and leave reach disabled labels as well. While a button pressed on
     // the label is held, Qt sends the label the pointer's moves instead of
     // enter and leave; the label then tells them itself as the pointer crosses
@@ -118,9 +195,14 @@ TStaticText::TStaticText(TForm* parent) : TControl(parent, new Label(this)) {
     font_.OnChange();
 }
 
+// The caption is the label's accessible name as well: Qt tells a screen reader of each change
+// of that name once, and of a caption set again unchanged not at all.
 void TStaticText::SetCaption(const std::string& caption) {
+    if (caption == caption_) return;
     caption_ = caption;
-    static_cast<QLabel*>(Widget())->setText(QString::fromStdString(caption));
+    const QString text = QString::fromStdString(caption);
+    static_cast<QLabel*>(Widget())->setText(text);
+    Widget()->setAccessibleName(text);
     Resize();
 }
 
@@ -129,6 +211,8 @@ void TStaticText::Click() {
 }
 
 bool TStaticText::MouseOver() const { return static_cast<const Label*>(Widget())->Over(); }
+
+void TStaticText::SetTabStop(bool stop) { Widget()->setFocusPolicy(stop ? Qt::TabFocus : Qt::NoFocus); }
 
 void TStaticText::Repaint() { Widget()->repaint(); }
 void TStaticText::Invalidate() { Widget()->update(); }

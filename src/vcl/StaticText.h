@@ -1,7 +1,9 @@
 #pragma once
 // A static text: a caption in its own font that reports clicks and mouse
 // presses, and is told when the pointer comes onto it and goes off it. It
-// sizes itself to its text.
+// sizes itself to its text. A label that is a tab stop takes the keyboard
+// focus with Tab and Shift+Tab (never with a click), shows it with a dotted
+// frame around its text, and runs its click on Space and Enter.
 
 #include <memory>
 #include <string>
@@ -10,6 +12,9 @@
 #include "vcl/Font.h"
 
 namespace vcl {
+
+// What a label is to assistive technology.
+enum class TAccessibleRole { arStaticText, arButton, arLink };
 
 class TStaticText : public TControl {
 public:
@@ -31,6 +36,13 @@ public:
     virtual void MouseLeave() {}
     // True from the enter until the leave.
     bool MouseOver() const;
+
+    void SetTabStop(bool stop);
+    // To assistive technology the caption is the label's name; the role and a description
+    // beside the name are the label's to say. A button or a link offers a press action, which
+    // runs the click as a click does, unless the label is disabled.
+    virtual TAccessibleRole AccessibleRole() const { return TAccessibleRole::arStaticText; }
+    virtual std::string AccessibleDescription() const { return {}; }
 
     void Repaint();     // paints the label now
     void Invalidate();  // paints the label at the next chance
