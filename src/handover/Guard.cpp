@@ -9,11 +9,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "handover/Peer.h"
+#include "rtl/UserFolders.h"
 
 namespace handover {
 namespace {
@@ -63,21 +63,6 @@ bool HandOver(int fd, const std::string& frame) {
     return n == 1 && answer == kHandled;
 }
 
-std::string Absolute(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && value[0] == '/' ? value : "";
-}
-
-// The folder, made when missing, when it is a folder (not a link) of this user's,
-// which is then closed to others; empty otherwise.
-std::string OwnFolder(const std::string& folder) {
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
-    if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return {};
-    return folder;
-}
-
 enum class Peer { Ours, None, Foreign };
 
 // Connects fd to the socket at path when a copy of this user's listens there.
@@ -98,22 +83,16 @@ Peer ConnectToRunningCopy(int fd, const std::string& path) {
 }  // namespace
 
 std::string Guard::Folder() {
-    if (const std::string runtime = Absolute("XDG_RUNTIME_DIR"); !runtime.empty())
-        return OwnFolder(runtime + "/quilby-mp3-player");
-    std::string temporary = Absolute("TMPDIR");
+    if (const std::string runtime = rtl::AbsoluteVariable("XDG_RUNTIME_DIR"); !runtime.empty())
+        return rtl::OwnFolder(runtime + "/quilby-mp3-player");
+    std::string temporary = rtl::AbsoluteVariable("TMPDIR");
     if (temporary.empty()) temporary = "/tmp";
-    const std::string folder = OwnFolder(temporary + "/quilby-mp3-player-" + std::to_string(geteuid()));
+    const std::string folder = rtl::OwnFolder(temporary + "/quilby-mp3-player-" + std::to_string(geteuid()));
     if (!folder.empty()) return folder;
     // Anyone may take that name first in the shared temporary folder; no one but
     // this user can make a folder in the user's own cache folder.
-    std::string cache = Absolute("XDG_CACHE_HOME");
-    if (cache.empty()) {
-        const std::string home = Absolute("HOME");
-        if (home.empty()) return {};
-        cache = home + "/.cache";
-    }
-    mkdir(cache.c_str(), 0700);
-    return OwnFolder(cache + "/quilby-mp3-player");
+    const std::string cache = rtl::CacheHome();
+    return cache.empty() ? cache : rtl::OwnFolder(cache + "/quilby-mp3-player");
 }
 
 Guard::Outcome Guard::Start(const Message& message) {
