@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "media/Tags.h"
+
 namespace media {
 
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
@@ -29,6 +31,8 @@ public:
     // At the end: how many milliseconds remain until its last frame is heard (the output's
     // latency); 0 when it has been, or when the device cannot tell.
     virtual int msUntilEndHeard() const { return 0; }
+    // What the file says about itself, read when it was opened; all empty when it says nothing.
+    virtual const TrackTags& tags() const { return kNoTags; }
 };
 
 // How a device is opened.

@@ -34,6 +34,8 @@ public:
     int positionMs() const override;
     void rewind() override;
     int msUntilEndHeard() const override;
+    const TrackTags& tags() const override { return tags_; }
+    void setTags(TrackTags tags) { tags_ = std::move(tags); }
 
     AudioOutput& output() { return *output_; }
 
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<Source> source_;
     std::unique_ptr<AudioOutput> output_;
     TMPModes state_ = TMPModes::mpStopped;  // as the owner last set it; the end is the output's
+    TrackTags tags_;
 
     // Shared with the decoding thread.
     std::mutex lock_;
