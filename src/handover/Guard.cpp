@@ -53,14 +53,18 @@ bool SendAll(int fd, const std::string& data) {
     return true;
 }
 
-// Sends the frame on a connected socket; true when the answer is "handled".
-bool HandOver(int fd, const std::string& frame) {
-    if (frame.empty() || !SendAll(fd, frame)) return false;
+enum class Answer { Handled, Dropped, Failed };
+
+// Sends the frame on a connected socket. Dropped: the running copy closed the
+// connection without an answer; Failed: no answer came, or the frame could not be sent.
+Answer HandOver(int fd, const std::string& frame) {
+    if (frame.empty() || !SendAll(fd, frame)) return Answer::Failed;
     char answer = 0;
     ssize_t n;
     do n = recv(fd, &answer, 1, 0);
     while (n < 0 && errno == EINTR);
-    return n == 1 && answer == kHandled;
+    if (n == 1 && answer == kHandled) return Answer::Handled;
+    return n == 0 ? Answer::Dropped : Answer::Failed;
 }
 
 enum class Peer { Ours, None, Foreign };
@@ -78,6 +82,19 @@ Peer ConnectToRunningCopy(int fd, const std::string& path) {
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return errno == ENOENT || errno == ECONNREFUSED ? Peer::None : Peer::Foreign;
     return PeerIsThisUser(fd) ? Peer::Ours : Peer::Foreign;
+}
+
+// Sends the message without its activation token on a new connection to the copy at `path`.
+Answer HandOverWithoutToken(Message message, const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Answer::Failed;
+    SetTimeout(fd, SO_SNDTIMEO, Guard::kLockWaitMs);
+    SetTimeout(fd, SO_RCVTIMEO, Guard::kAnswerWaitMs);
+    message.activationToken.clear();
+    const Answer answer =
+        ConnectToRunningCopy(fd, path) == Peer::Ours ? HandOver(fd, EncodeFrame(message)) : Answer::Failed;
+    close(fd);
+    return answer;
 }
 
 }  // namespace
@@ -123,9 +140,13 @@ Guard::Outcome Guard::Start(const Message& message) {
         case Peer::Ours: {
             // Copies queue on the running one's socket, not on the lock.
             Stop();
-            const bool handed = HandOver(fd, EncodeFrame(message));
+            Answer answer = HandOver(fd, EncodeFrame(message));
             close(fd);
-            return handed ? Outcome::HandedOver : Outcome::Alone;
+            // A running copy from before the activation token drops a message that
+            // carries one: it is sent again without.
+            if (answer == Answer::Dropped && !message.activationToken.empty())
+                answer = HandOverWithoutToken(message, socketPath_);
+            return answer == Answer::Handled ? Outcome::HandedOver : Outcome::Alone;
         }
         case Peer::Foreign:
             close(fd);
