@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
