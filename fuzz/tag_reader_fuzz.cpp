@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(tags.trackNumber >= 0 && tags.trackNumber <= 99999);
     FUZZ_CHECK(tags.discNumber >= 0 && tags.discNumber <= 99999);
     FUZZ_CHECK(tags.coverPath.empty());
-    FUZZ_CHECK(read.cover.empty() || (!media::ImageExtension(read.cover).empty() && read.cover.size() <= media::kCoverLimit));
+    FUZZ_CHECK(read.cover.empty() ||
+               (!media::ImageExtension(read.cover).empty() && read.cover.size() <= media::kCoverLimit));
     FUZZ_CHECK(!read.gainDb || std::fabs(*read.gainDb) <= 134);
     return 0;
 }
