@@ -1,5 +1,6 @@
 // The hand-over message as the running copy reads it: a header, then as many
-// body bytes as it announces, then the body decoded and its command line split.
+// body bytes as it announces, then the body decoded (with or without an activation
+// token) and its command line split.
 // Whatever arrives is read without fault, and a message that is taken encodes
 // back to the very bytes that carried it.
 
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto message = handover::DecodeBody(frame.substr(handover::kHeaderSize));
     if (!message) return 0;
     FUZZ_CHECK(message->workingDir.empty() || message->workingDir.front() == '/');
+    FUZZ_CHECK(message->activationToken.find('\0') == std::string::npos);
     FUZZ_CHECK(handover::EncodeFrame(*message) == frame);
 
     if (rtl::ParamCount(message->commandLine) != 0) FUZZ_CHECK(!rtl::ParamStr(message->commandLine, 1).empty());

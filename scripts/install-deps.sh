@@ -12,10 +12,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  libsdl2-dev libpulse-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
+  libsdl2-dev libpulse-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont libtag1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fontconfig
-  libx11-dev xvfb xauth x11-utils
+  libx11-dev libxcb1-dev xvfb xauth x11-utils
   clang libclang-rt-14-dev clang-format
   dbus playerctl libglib2.0-bin pulseaudio pulseaudio-utils
   at-spi2-core python3-pyatspi

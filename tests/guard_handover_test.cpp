@@ -135,7 +135,7 @@ std::string Header(std::size_t length) {
 std::string Raw(const std::string& body) { return Header(body.size()) + body; }
 
 std::string Frame(const std::string& commandLine, const std::string& workingDir) {
-    return handover::EncodeFrame({commandLine, workingDir});
+    return handover::EncodeFrame({commandLine, workingDir, {}});
 }
 
 bool FlockFree(const std::string& path) {
@@ -416,6 +416,48 @@ TEST_F(HandOver, ARunningCopyThatDoesNotAnswerLeavesTheNewCopyToRunOnItsOwn) {
     EXPECT_EQ(WaitFor({copy}, 3s)[0], -1);
 }
 
+// A running copy from before the activation token takes only bodies without one, and drops
+// the others unanswered; a copy started with a token then hands its file over again without.
+TEST_F(HandOver, ARunningCopyFromBeforeTheTokenIsHandedTheFileWithoutIt) {
+    std::filesystem::create_directories(Folder());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval limit{20, 0};
+    setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, SocketPath().c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+
+    setenv("XDG_ACTIVATION_TOKEN", "token-1", 1);
+    const pid_t copy = StartCopy(ProgramPath(), {"/music/old.mp3"}, dir.path());
+    unsetenv("XDG_ACTIVATION_TOKEN");
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 2; ++i) {
+        const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) break;
+        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char header[4];
+        std::string body;
+        if (recv(connection, header, 4, MSG_WAITALL) == 4) {
+            body.resize(*handover::BodyLength(header));
+            if (recv(connection, body.data(), body.size(), MSG_WAITALL) != ssize_t(body.size())) body.clear();
+        }
+        bodies.push_back(body);
+        // As the copies before the token decided: one zero byte, or no answer.
+        if (std::count(body.begin(), body.end(), '\0') == 1) send(connection, &handover::kHandled, 1, MSG_NOSIGNAL);
+        close(connection);
+    }
+    close(listener);
+    const int status = WaitFor({copy})[0];
+    if (status == -1) leftovers.push_back(copy);
+
+    EXPECT_TRUE(ExitedWithZero(status)) << "status " << status;
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], ProgramPath() + " /music/old.mp3\0"s + dir.path() + "\0token-1"s);
+    EXPECT_EQ(bodies[1], ProgramPath() + " /music/old.mp3\0"s + dir.path());
+}
+
 TEST_F(HandOver, AnotherUserIsRefusedEvenWhenTheFolderLetsItIn) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     const passwd* nobody = getpwnam("nobody");
@@ -625,7 +667,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"FarOverTheLimit", Header(0xFFFFFFFF), Sender::Stays},
                       BadCase{"ZeroLength", Header(0), Sender::Stays},
                       BadCase{"NoZeroByte", Raw("QuilbyMP3Player /a.mp3 /b"), Sender::Stays},
-                      BadCase{"TwoZeroBytes", Raw("QuilbyMP3Player /a.mp3\0/\0"s), Sender::Stays},
+                      BadCase{"EmptyToken", Raw("QuilbyMP3Player /a.mp3\0/\0"s), Sender::Stays},
+                      BadCase{"ThreeZeroBytes", Raw("QuilbyMP3Player /a.mp3\0/\0token\0"s), Sender::Stays},
                       BadCase{"RelativeWorkingFolder", Raw("QuilbyMP3Player a.mp3\0tmp"s), Sender::Stays},
                       BadCase{"ClosedHalfway", Header(100) + "QuilbyMP3Player", Sender::Closes},
                       BadCase{"ClosedBeforeTheAnswer", Frame("QuilbyMP3Player /music/gone.mp3", "/"), Sender::Closes}),

@@ -6,10 +6,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 
 #include "support/Fixtures.h"
 #include "support/SessionBus.h"
+#include "support/TaggedFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -298,6 +301,71 @@ TEST_F(Mpris, ChangesAreAnnouncedAsTheyHappen) {
         at = log.find(part, at);
         EXPECT_NE(at, std::string::npos) << part << " in order in\n" << log;
     }
+}
+
+// The tags and the cover of the playing file, as a sound menu shows them; the file name
+// stands in for a missing title. Every change reaches a client that follows the signals.
+TEST_F(Mpris, TheTracksTagsAndCoverAreItsMetadata) {
+    const std::string cache = dir.MakeDir("cache");
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const std::string mp3 = fixtures::WriteMp3(dir / "one.mp3", 20000);
+    fixtures::WriteTags(mp3,
+                        {{"TITLE", {"First\tLight"}},  // a tab, which D-Bus would carry but no menu shows
+                         {"ARTIST", {"Ann", "Bo"}},
+                         {"ALBUM", {"Dawn"}},
+                         {"ALBUMARTIST", {"Various"}},
+                         {"TRACKNUMBER", {"3/12"}},
+                         {"DISCNUMBER", {"1"}},
+                         {"GENRE", {"Jazz"}}},
+                        fixtures::PngImage(0x336699));
+    const std::string flac =
+        fixtures::WriteSine(dir / "two.flac", 20000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.25f, 8000);
+    fixtures::WriteTags(flac, {{"TITLE", {"Caf\xC3\xA9"}}, {"ARTIST", {"Cy"}}, {"ALBUM", {"Noon"}}},
+                        fixtures::PngImage(0x993366));
+    const std::string untagged = Wav("three.wav", 20000);
+    Start({mp3});
+    ASSERT_EQ(Ctl("open " + Quote("file://" + flac)).status, 0);
+    ASSERT_EQ(Ctl("open " + Quote("file://" + untagged)).status, 0);
+    const std::string format =
+        "'{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}|{{xesam:albumArtist}}|{{xesam:trackNumber}}|"
+        "{{xesam:discNumber}}|{{xesam:genre}}'";
+    const std::string followed = dir / "follow.log";
+    const pid_t follower = Background("playerctl -p quilby --follow metadata --format " + format, followed);
+    std::this_thread::sleep_for(500ms);
+
+    struct Step {
+        const char* command;
+        std::string metadata;
+        unsigned cover;  // the colour of the cover picture; 0: none
+    };
+    // No entry is current at first: Play starts the last entry; the Skips wrap around.
+    const std::vector<Step> steps = {
+        {"play", "three.wav||||||", 0},
+        {"next", "First Light|Ann, Bo|Dawn|Various|3|1|Jazz", 0x336699},
+        {"next", "Caf\xC3\xA9|Cy|Noon||||", 0x993366},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(Ctl(step.command).status, 0) << step.command;
+        EXPECT_EQ(Ctl("metadata --format " + format).text, step.metadata) << step.command;
+        const std::string art = Ctl("metadata --format '{{mpris:artUrl}}'").text;
+        if (!step.cover) {
+            EXPECT_EQ(art, "") << step.command;
+            continue;
+        }
+        ASSERT_EQ(art.rfind("file://" + cache + "/quilby-mp3-player/covers/", 0), 0u) << art;
+        const QImage cover(QString::fromStdString(art.substr(7)));
+        ASSERT_FALSE(cover.isNull()) << art;
+        EXPECT_EQ(cover.pixel(0, 0) & 0xFFFFFF, step.cover) << art;
+    }
+    ASSERT_TRUE(Eventually([&] { return ReadFile(followed).find(steps.back().metadata) != std::string::npos; }));
+    kill(follower, SIGTERM);
+    std::size_t at = 0;
+    const std::string log = ReadFile(followed);
+    for (const Step& step : steps) {
+        at = log.find(step.metadata, at);
+        EXPECT_NE(at, std::string::npos) << step.metadata << " in order in\n" << log;
+    }
+    unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(Mpris, RaiseAndQuitReachTheWindow) {

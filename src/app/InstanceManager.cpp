@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@ namespace {
 
 handover::Guard guard;
 std::unique_ptr<handover::Listener> listener;
+std::string handOverToken;
 
 std::string WorkingDir() {
     std::string dir(4096, '\0');
@@ -38,8 +40,21 @@ std::string Resolve(std::string path, const std::string& dir) {
     return dir.back() == '/' ? dir + path : dir + '/' + path;
 }
 
+// The token that the desktop gave this copy's start, for the running copy's window.
+std::string ActivationToken() {
+    for (const char* variable : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* token = std::getenv(variable);
+        if (token && *token) return token;
+    }
+    return {};
+}
+
 bool TakeHandOver(const handover::Message& message) {
     if (!Form1) return false;
+    struct Handling {
+        explicit Handling(const std::string& token) { handOverToken = token; }
+        ~Handling() { handOverToken.clear(); }
+    } handling(message.activationToken);
     if (rtl::ParamCount(message.commandLine) != 0)
         TakeFile(Resolve(rtl::ParamStr(message.commandLine, 1), message.workingDir));
     else if (OnHandOver)
@@ -55,8 +70,10 @@ void TakeFile(const std::string& path) {
     if (OnHandOver) OnHandOver();
 }
 
+const std::string& HandOverToken() { return handOverToken; }
+
 bool Startup(int argc, char** argv) {
-    const auto outcome = guard.Start({rtl::BuildCommandLine(argc, argv), WorkingDir()});
+    const auto outcome = guard.Start({rtl::BuildCommandLine(argc, argv), WorkingDir(), ActivationToken()});
     return outcome != handover::Guard::Outcome::HandedOver && outcome != handover::Guard::Outcome::Busy;
 }
 

@@ -40,16 +40,38 @@ QString PlayerObject::Status() const {
     return Stopped;
 }
 
+// The track's own tags where it has them; the file name stands for a missing title.
 QVariantMap PlayerObject::Metadata() const {
     if (Status() == Stopped) return {};
     const std::string& path = form.play1->FileName;
-    return {
+    const media::TrackTags& tags = form.play1->Tags();
+    QVariantMap metadata = {
         {QStringLiteral("mpris:trackid"),
          QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/quilby/MP3Player/Track/%1").arg(track_)))},
         {QStringLiteral("mpris:length"), qlonglong(form.Progress->Max()) * 1000},
         {QStringLiteral("xesam:url"), vcl::FileUrl(path)},
-        {QStringLiteral("xesam:title"), QFile::decodeName(rtl::ExtractFileName(path).c_str())},
+        {QStringLiteral("xesam:title"), tags.title.empty() ? QFile::decodeName(rtl::ExtractFileName(path).c_str())
+                                                           : QString::fromStdString(tags.title)},
     };
+    const auto text = [&](const char* key, const std::string& value) {
+        if (!value.empty()) metadata.insert(QString::fromLatin1(key), QString::fromStdString(value));
+    };
+    const auto list = [&](const char* key, const std::vector<std::string>& values) {
+        QStringList texts;
+        for (const std::string& value : values) texts << QString::fromStdString(value);
+        if (!texts.isEmpty()) metadata.insert(QString::fromLatin1(key), texts);
+    };
+    const auto number = [&](const char* key, int value) {
+        if (value > 0) metadata.insert(QString::fromLatin1(key), value);
+    };
+    list("xesam:artist", tags.artists);
+    text("xesam:album", tags.album);
+    list("xesam:albumArtist", tags.albumArtists);
+    list("xesam:genre", tags.genres);
+    number("xesam:trackNumber", tags.trackNumber);
+    number("xesam:discNumber", tags.discNumber);
+    if (!tags.coverPath.empty()) metadata.insert(QStringLiteral("mpris:artUrl"), vcl::FileUrl(tags.coverPath));
+    return metadata;
 }
 
 bool PlayerObject::HasEntries() const { return form.l1->Count() > 0; }

@@ -204,7 +204,9 @@ void TForm1::FormCreate(TObject*) {
     mail->SetCaption("\xC2\xA9" + mail->Caption());
 }
 
+// After a hand-over, with the token that the second copy's launcher gave it, so that
+// desktops that keep windows from taking the focus on their own still let it come.
 void TForm1::ToFront() {
     Application->Restore();
-    Application->BringToFront();
+    Application->BringToFront(InstanceManager::HandOverToken());
 }

@@ -3,7 +3,9 @@
 namespace handover {
 
 std::string EncodeFrame(const Message& message) {
-    const std::size_t body = message.commandLine.size() + 1 + message.workingDir.size();
+    const std::string& token = message.activationToken;
+    const std::size_t body =
+        message.commandLine.size() + 1 + message.workingDir.size() + (token.empty() ? 0 : 1 + token.size());
     if (kHeaderSize + body > kFrameLimit) return {};
     std::string frame;
     frame.reserve(kHeaderSize + body);
@@ -11,6 +13,10 @@ std::string EncodeFrame(const Message& message) {
     frame += message.commandLine;
     frame += '\0';
     frame += message.workingDir;
+    if (!token.empty()) {
+        frame += '\0';
+        frame += token;
+    }
     return frame;
 }
 
@@ -23,8 +29,14 @@ std::optional<std::size_t> BodyLength(const char* header) {
 
 std::optional<Message> DecodeBody(const std::string& body) {
     const std::size_t zero = body.find('\0');
-    if (zero == std::string::npos || body.find('\0', zero + 1) != std::string::npos) return std::nullopt;
-    Message message{body.substr(0, zero), body.substr(zero + 1)};
+    if (zero == std::string::npos) return std::nullopt;
+    const std::size_t second = body.find('\0', zero + 1);
+    if (second != std::string::npos && body.find('\0', second + 1) != std::string::npos) return std::nullopt;
+    Message message{body.substr(0, zero), body.substr(zero + 1, second - zero - 1), {}};
+    if (second != std::string::npos) {
+        message.activationToken = body.substr(second + 1);
+        if (message.activationToken.empty()) return std::nullopt;
+    }
     if (!message.workingDir.empty() && message.workingDir.front() != '/') return std::nullopt;
     return message;
 }

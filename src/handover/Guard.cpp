@@ -9,11 +9,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "handover/Peer.h"
+#include "rtl/UserFolders.h"
 
 namespace handover {
 namespace {
@@ -53,29 +53,18 @@ bool SendAll(int fd, const std::string& data) {
     return true;
 }
 
-// Sends the frame on a connected socket; true when the answer is "handled".
-bool HandOver(int fd, const std::string& frame) {
-    if (frame.empty() || !SendAll(fd, frame)) return false;
+enum class Answer { Handled, Dropped, Failed };
+
+// Sends the frame on a connected socket. Dropped: the running copy closed the
+// connection without an answer; Failed: no answer came, or the frame could not be sent.
+Answer HandOver(int fd, const std::string& frame) {
+    if (frame.empty() || !SendAll(fd, frame)) return Answer::Failed;
     char answer = 0;
     ssize_t n;
     do n = recv(fd, &answer, 1, 0);
     while (n < 0 && errno == EINTR);
-    return n == 1 && answer == kHandled;
-}
-
-std::string Absolute(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && value[0] == '/' ? value : "";
-}
-
-// The folder, made when missing, when it is a folder (not a link) of this user's,
-// which is then closed to others; empty otherwise.
-std::string OwnFolder(const std::string& folder) {
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
-    if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return {};
-    return folder;
+    if (n == 1 && answer == kHandled) return Answer::Handled;
+    return n == 0 ? Answer::Dropped : Answer::Failed;
 }
 
 enum class Peer { Ours, None, Foreign };
@@ -95,25 +84,32 @@ Peer ConnectToRunningCopy(int fd, const std::string& path) {
     return PeerIsThisUser(fd) ? Peer::Ours : Peer::Foreign;
 }
 
+// Sends the message without its activation token on a new connection to the copy at `path`.
+Answer HandOverWithoutToken(Message message, const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Answer::Failed;
+    SetTimeout(fd, SO_SNDTIMEO, Guard::kLockWaitMs);
+    SetTimeout(fd, SO_RCVTIMEO, Guard::kAnswerWaitMs);
+    message.activationToken.clear();
+    const Answer answer =
+        ConnectToRunningCopy(fd, path) == Peer::Ours ? HandOver(fd, EncodeFrame(message)) : Answer::Failed;
+    close(fd);
+    return answer;
+}
+
 }  // namespace
 
 std::string Guard::Folder() {
-    if (const std::string runtime = Absolute("XDG_RUNTIME_DIR"); !runtime.empty())
-        return OwnFolder(runtime + "/quilby-mp3-player");
-    std::string temporary = Absolute("TMPDIR");
+    if (const std::string runtime = rtl::AbsoluteVariable("XDG_RUNTIME_DIR"); !runtime.empty())
+        return rtl::OwnFolder(runtime + "/quilby-mp3-player");
+    std::string temporary = rtl::AbsoluteVariable("TMPDIR");
     if (temporary.empty()) temporary = "/tmp";
-    const std::string folder = OwnFolder(temporary + "/quilby-mp3-player-" + std::to_string(geteuid()));
+    const std::string folder = rtl::OwnFolder(temporary + "/quilby-mp3-player-" + std::to_string(geteuid()));
     if (!folder.empty()) return folder;
     // Anyone may take that name first in the shared temporary folder; no one but
     // this user can make a folder in the user's own cache folder.
-    std::string cache = Absolute("XDG_CACHE_HOME");
-    if (cache.empty()) {
-        const std::string home = Absolute("HOME");
-        if (home.empty()) return {};
-        cache = home + "/.cache";
-    }
-    mkdir(cache.c_str(), 0700);
-    return OwnFolder(cache + "/quilby-mp3-player");
+    const std::string cache = rtl::CacheHome();
+    return cache.empty() ? cache : rtl::OwnFolder(cache + "/quilby-mp3-player");
 }
 
 Guard::Outcome Guard::Start(const Message& message) {
@@ -144,9 +140,13 @@ Guard::Outcome Guard::Start(const Message& message) {
         case Peer::Ours: {
             // Copies queue on the running one's socket, not on the lock.
             Stop();
-            const bool handed = HandOver(fd, EncodeFrame(message));
+            Answer answer = HandOver(fd, EncodeFrame(message));
             close(fd);
-            return handed ? Outcome::HandedOver : Outcome::Alone;
+            // A running copy from before the activation token drops a message that
+            // carries one: it is sent again without.
+            if (answer == Answer::Dropped && !message.activationToken.empty())
+                answer = HandOverWithoutToken(message, socketPath_);
+            return answer == Answer::Handled ? Outcome::HandedOver : Outcome::Alone;
         }
         case Peer::Foreign:
             close(fd);

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "media/Tags.h"
+
 namespace media {
 
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
@@ -39,6 +41,8 @@ public:
     virtual int msUntilEndHeard() const { return 0; }
     // Why the device stopped short of its end; empty while it has not failed.
     virtual std::string failure() const { return ""; }
+    // What the file says about itself, read when it was opened; all empty when it says nothing.
+    virtual const TrackTags& tags() const { return kNoTags; }
 };
 
 // How a device is opened.

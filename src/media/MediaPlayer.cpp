@@ -90,6 +90,8 @@ int TMediaPlayer::Length() {
 
 int TMediaPlayer::Position() { return device_ ? device_->positionMs() : 0; }
 
+const TrackTags& TMediaPlayer::Tags() const { return device_ ? device_->tags() : kNoTags; }
+
 TMPModes TMediaPlayer::Mode() { return device_ ? device_->mode() : TMPModes::mpNotReady; }
 
 }  // namespace media

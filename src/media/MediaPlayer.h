@@ -54,6 +54,8 @@ public:
     // while it has not, or when no device is open.
     std::string ErrorMessage() const { return device_ ? device_->failure() : std::string(); }
     bool IsOpen() const { return device_ != nullptr; }
+    // The open file's tags, read when it was opened; all empty when no device is open.
+    const TrackTags& Tags() const;
 
     // Gapless playback. OpenNext opens `path` chained after the open device: it starts sounding
     // by itself at the frame after the open track's last one. The next Open of that same path

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "vcl/Accessible.h"
+#include "vcl/Activation.h"
 #include "vcl/Form.h"
 #include "vcl/MessageBox.h"
 
@@ -36,12 +37,15 @@ void TApplication::Restore() {
     window->show();
 }
 
-void TApplication::BringToFront() {
+void TApplication::BringToFront(const std::string& activationToken) {
     if (!MainForm) return;
     QWidget* window = MainForm->Widget();
     if (!window->isVisible() || !window->isEnabled()) return;
     window->raise();
-    window->activateWindow();
+    if (activationToken.empty())
+        window->activateWindow();
+    else
+        ActivateWithToken(window, activationToken);
 }
 
 std::string ErrorReportText(const std::string& message) {

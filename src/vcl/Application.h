@@ -29,8 +29,10 @@ public:
     void ProcessMessages();
     // Un-minimises and shows the main window; nothing when it is not minimised.
     void Restore();
-    // Raises and activates the main window when it is visible and enabled.
-    void BringToFront();
+    // Raises and activates the main window when it is visible and enabled; with the
+    // launcher's activation token of a start that asked for it, when one is given
+    // (see ActivateWithToken).
+    void BringToFront(const std::string& activationToken = {});
 
     // The standard error report: the message with a full stop appended when its
     // last character sorts after ".", the title as caption, a stop icon and OK.

@@ -1,11 +1,12 @@
 // The engine's entry points: the version of the device contract it implements, and the factory
-// of devices that decode with libsndfile and FluidSynth and play through the sound server or
-// SDL2. The engine is a module of its own, loaded at the first open, so that nothing of the
-// audio stack is loaded at start.
+// of devices that decode with libsndfile and FluidSynth, at the ReplayGain that the file's tags
+// give, and play through the sound server or SDL2; each device carries the file's tags for the
+// desktop. The engine is a module of its own, loaded at the first open, so that nothing of the
+// audio stack (nor TagLib) is loaded at start.
 
 #include "media/Device.h"
-#include "media/engine/SourceFactory.h"
 #include "media/engine/StreamDevice.h"
+#include "media/engine/TaggedSource.h"
 
 namespace media {
 namespace {
@@ -13,13 +14,16 @@ namespace {
 class EngineDeviceFactory final : public DeviceFactory {
 public:
     std::unique_ptr<Device> open(const std::string& path, const OpenOptions& options, std::string& error) override {
-        std::unique_ptr<Source> source = OpenSource(path, error);
+        TrackTags tags;
+        std::unique_ptr<Source> source = OpenTaggedSource(path, tags, error);
         if (!source) return nullptr;
         AudioOutput::Place place;
         // Every device of this engine is a stream device.
         if (options.after) place.after = &static_cast<StreamDevice*>(options.after)->output();
         place.endNotice = options.endNotice;
-        return StreamDevice::Open(std::move(source), place, error);
+        std::unique_ptr<StreamDevice> device = StreamDevice::Open(std::move(source), place, error);
+        if (device) device->setTags(std::move(tags));
+        return device;
     }
 };
 

@@ -35,6 +35,8 @@ public:
     void rewind() override;
     int msUntilEndHeard() const override;
     std::string failure() const override;
+    const TrackTags& tags() const override { return tags_; }
+    void setTags(TrackTags tags) { tags_ = std::move(tags); }
 
     AudioOutput& output() { return *output_; }
 
@@ -45,6 +47,7 @@ private:
 
     std::unique_ptr<Source> source_;
     std::unique_ptr<AudioOutput> output_;  // its state is the device's
+    TrackTags tags_;
 
     // Shared with the decoding thread.
     std::mutex lock_;
