@@ -114,6 +114,18 @@ TEST_F(Monitor, NextFileFailingToOpenEndsPlaybackWithOneReport) {
     EXPECT_EQ(media.opened, std::vector<std::string>{dir / "a.mp3"});
 }
 
+TEST_F(Monitor, TrackWhoseSoundWentAwayEndsPlaybackWithTheReason) {
+    Play({"a.mp3", "b.mp3"}, 0);
+    media.device->SetPosition(1200);
+    media.device->Lose("The audio output went away and did not come back (Connection refused)");
+    Tick();
+    ExpectIdle();
+    EXPECT_EQ(form->l1->ItemIndex(), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "The audio output went away and did not come back (Connection refused)");
+    EXPECT_EQ(media.opened, std::vector<std::string>{dir / "a.mp3"});
+}
+
 TEST_F(Monitor, BlinkAlternatesWhiteAndRedAndTurnsAnyOtherColourWhite) {
     struct Step {
         vcl::TColor before, after;

@@ -51,6 +51,13 @@ void FakeDevice::End() {
     if (endNotice_ >= 0) (void)!::write(endNotice_, &one, sizeof one);
 }
 
+void FakeDevice::Lose(const std::string& reason) {
+    failure_ = reason;
+    mode_ = TMPModes::mpStopped;
+    const std::uint64_t one = 1;
+    if (endNotice_ >= 0) (void)!::write(endNotice_, &one, sizeof one);
+}
+
 std::unique_ptr<media::Device> FakeMedia::open(const std::string& path, const media::OpenOptions& options,
                                                std::string& error) {
     calls.push_back((options.after ? "open next " : "open ") + path);

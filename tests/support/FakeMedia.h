@@ -26,6 +26,7 @@ public:
     int lengthMs() const override { return length_; }
     int positionMs() const override { return position_; }
     void rewind() override;
+    std::string failure() const override { return failure_; }
 
     const std::string& path() const { return path_; }
     void SetPosition(int ms) { position_ = ms; }
@@ -33,6 +34,9 @@ public:
     // Played out: at its end position and stopped, as a device stays at the end of its track,
     // with the player told so through its end notice.
     void End();
+    // Its sound went away for good mid-track: stopped short of its end, with the reason, and the
+    // player told through its end notice.
+    void Lose(const std::string& reason);
 
 private:
     FakeMedia& owner_;
@@ -40,6 +44,7 @@ private:
     int length_;
     int position_ = 0;
     int endNotice_;
+    std::string failure_;
     media::TMPModes mode_ = media::TMPModes::mpStopped;
 };
 
