@@ -30,10 +30,12 @@ constexpr float kStep = 1.0f / 4096;
 // What Pause and Stop may leave sounding after the position they found: the server's own
 // block and the way of the command to it, well under the half second the server holds queued.
 constexpr int kSlackMs = 200;
-// When a stream starts or goes on after silence, the server mixes it into what the sink has
-// already rendered ahead, and the monitor, which had that part already, misses its first few
-// milliseconds (as much as with pacat): a recording may begin a stretch this much late.
-constexpr int kMonitorMissesMs = 20;
+// Where the stream starts, corks or is flushed, the recording is off by up to what the sink
+// renders ahead, either way: a stretch that starts after silence may begin that much late, and
+// the stretch that goes on after Pause may begin that much before the last frame recorded before
+// it (frames the sink rendered ahead, then rewound at the cork and played again), or that much
+// after it. A speaker hears neither: it plays what the sink renders after its rewind.
+constexpr int kUnsure = kRate * SoundServer::kRenderAheadMs / 1000;
 
 // A stereo float WAV whose every frame names itself: the left channel counts the frames of a
 // block of 2048, the right one names the block and the track.
@@ -70,11 +72,10 @@ std::ostream& operator<<(std::ostream& out, const Stretch& run) {
     return out << "track " << run.track << " frames " << run.first << ".." << run.last;
 }
 
-// Frames `from`..`to` of `track` were heard, less what the monitor misses at the start.
+// Frames `from`..`to` of `track` were heard, the start as exactly as the recording tells it.
 void ExpectHeard(const Stretch& heard, int track, int from, int to) {
     EXPECT_EQ(heard.track, track) << heard;
-    EXPECT_GE(heard.first, from) << heard;
-    EXPECT_LE(heard.first, from + Frames(kMonitorMissesMs)) << heard;
+    EXPECT_NEAR(heard.first, from, kUnsure) << heard;
     EXPECT_EQ(heard.last, to) << heard;
 }
 

@@ -101,10 +101,10 @@ SoundServer::~SoundServer() {
 void SoundServer::StartRecording() {
     const std::string path = folder_ / "recording.raw";
     unlink(path.c_str());
-    recorder_ =
-        Spawn({"sh", "-c",
-               "exec parec -d capture.monitor --raw --format=float32le --channels=2 --latency-msec=10 >'" + path + "'"},
-              folder_ / "recorder.log");
+    recorder_ = Spawn({"sh", "-c",
+                       "exec parec -d capture.monitor --raw --format=float32le --channels=2 --latency-msec=" +
+                           std::to_string(kRenderAheadMs) + " >'" + path + "'"},
+                      folder_ / "recorder.log");
     if (recorder_ < 0 || !WaitFor([](const std::string& file) { return SizeOf(file) > 0; }, path)) {
         throw std::runtime_error("parec records nothing: " + ReadFile(folder_ / "recorder.log"));
     }

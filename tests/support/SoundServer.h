@@ -11,6 +11,15 @@
 
 class SoundServer {
 public:
+    // How much the sink renders ahead of the clock, as the recorder's latency asks of it. The
+    // monitor hands the recorder what the sink renders, before it is due to be heard; when a
+    // stream corks or starts, the sink rewinds what it rendered ahead and renders it again, and
+    // the monitor cannot take back what it already handed over. So where a stream is corked,
+    // flushed or starts after silence, the recording may hold up to this much of it that no
+    // speaker would have played (frames recorded before a cork come again after it), or miss
+    // as much that a speaker would have played.
+    static constexpr int kRenderAheadMs = 10;
+
     explicit SoundServer(int rate);
     ~SoundServer();
     SoundServer(const SoundServer&) = delete;
