@@ -1,6 +1,8 @@
 #pragma once
 // A PulseAudio server of the test's own, named by PULSE_SERVER while it lives. Its only sink is
 // a null sink of 32-bit float stereo, so what it mixes can be recorded from its monitor exactly.
+// A test can make it fail as a real one does: killed outright and started again on the same
+// socket, or stopped and continued.
 
 #include <sys/types.h>
 
@@ -19,6 +21,10 @@ public:
     // speaker would have played (frames recorded before a cork come again after it), or miss
     // as much that a speaker would have played.
     static constexpr int kRenderAheadMs = 10;
+    // How much a stream may still play after the position that a Pause or Stop found, on a busy
+    // machine: the server's own block and the way of the command to it, well under the half
+    // second it holds queued.
+    static constexpr int kCommandMs = 200;
 
     explicit SoundServer(int rate);
     ~SoundServer();
@@ -26,12 +32,25 @@ public:
     SoundServer& operator=(const SoundServer&) = delete;
 
     // Records the sink's monitor from now until StopRecording(), which returns the stereo
-    // samples; the recording has begun when this returns.
+    // samples; the recording has begun when this returns. A recording that a Kill() cuts goes
+    // on after Start(), and the pieces come back one after the other, with nothing between.
     void StartRecording();
     std::vector<float> StopRecording();
 
+    // The server and the recorder end with the thread that started them: the constructor,
+    // Start() and StartRecording() belong to the test's own thread.
+    void Kill();      // SIGKILL: the server ends at once, its clients lose it, its socket stays
+    void Start();     // a killed server anew on the same socket, with the same sink
+    void Stop();      // SIGSTOP: the server answers nobody until Continue()
+    void Continue();  // SIGCONT
+
 private:
+    void StartRecorder();
+
     TempDir folder_;
+    int rate_;
     pid_t server_ = -1;
     pid_t recorder_ = -1;
+    bool recording_ = false;
+    int pieces_ = 0;  // of the recording, one more with each start of the recorder
 };
