@@ -29,6 +29,8 @@ public:
     // At the end: how many milliseconds remain until its last frame is heard (the output's
     // latency); 0 when it has been, or when the device cannot tell.
     virtual int msUntilEndHeard() const { return 0; }
+    // Why the device ended by itself before its end (its output failed); "" while it has not.
+    virtual std::string failure() const { return ""; }
 };
 
 // How a device is opened.
