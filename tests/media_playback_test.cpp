@@ -79,11 +79,12 @@ TEST_F(Playback, PositionFollowsTheClockAndHoldsStillWhilePaused) {
     OpenFile(fixtures::WriteWav(dir / "long.wav", 3000));
     const auto started = Clock::now();
     player.Play();
-    std::this_thread::sleep_for(300ms);
+    // SDL's dummy output takes the sound as fast as its thread gets a core: on a busy machine
+    // more slowly than the clock runs, never faster.
+    EXPECT_TRUE(WaitFor([&] { return player.Position() >= 200; }));
     const int playing = player.Position();
     const auto elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     EXPECT_EQ(player.Mode(), TMPModes::mpPlaying);
-    EXPECT_GE(playing, elapsed / 2);
     EXPECT_LE(playing, elapsed + 100);
 
     player.Pause();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& output, con
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const pid_t pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that dies, or is stopped by a watchdog, leaves none
         if (out >= 0) {
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
@@ -72,15 +74,27 @@ bool WaitFor(bool (*ready)(const std::string&), const std::string& what) {
 
 }  // namespace
 
-SoundServer::SoundServer(int rate) {
-    const std::string socket = folder_ / "native";
-    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+SoundServer::SoundServer(int rate) : rate_(rate) {
+    setenv("PULSE_SERVER", ("unix:" + (folder_ / "native")).c_str(), 1);
     // The server's own rate, which the engine's stream takes, is the sink's.
     folder_.MakeDir(".config");
     folder_.MakeDir(".config/pulse");
     folder_.Write(".config/pulse/daemon.conf", "default-sample-rate = " + std::to_string(rate) + "\n");
+    Start();
+}
+
+SoundServer::~SoundServer() {
+    End(recorder_, SIGTERM);
+    if (server_ > 0) kill(server_, SIGCONT);  // a stopped server would never take the SIGTERM
+    End(server_, SIGTERM);
+    unsetenv("PULSE_SERVER");
+}
+
+void SoundServer::Start() {
+    const std::string socket = folder_ / "native";
+    unlink(socket.c_str());  // what a killed server left: it is there once the new one listens
     const std::string sink =
-        "module-null-sink sink_name=capture format=float32le channels=2 rate=" + std::to_string(rate);
+        "module-null-sink sink_name=capture format=float32le channels=2 rate=" + std::to_string(rate_);
     server_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
                      "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr", "-L", sink, "-L",
                      "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
@@ -90,21 +104,35 @@ SoundServer::SoundServer(int rate) {
         End(server_, SIGTERM);
         throw std::runtime_error("pulseaudio made no socket: " + ReadFile(folder_ / "server.log"));
     }
+    if (recording_) StartRecorder();
 }
 
-SoundServer::~SoundServer() {
-    End(recorder_, SIGTERM);
-    End(server_, SIGTERM);
-    unsetenv("PULSE_SERVER");
+void SoundServer::Kill() {
+    End(server_, SIGKILL);
+    End(recorder_, SIGTERM);  // it has lost the server too; what it wrote stays
+}
+
+void SoundServer::Stop() {
+    if (server_ > 0) kill(server_, SIGSTOP);  // never kill(-1): that would stop every process
+}
+
+void SoundServer::Continue() {
+    if (server_ > 0) kill(server_, SIGCONT);
 }
 
 void SoundServer::StartRecording() {
-    const std::string path = folder_ / "recording.raw";
-    unlink(path.c_str());
-    recorder_ =
-        Spawn({"sh", "-c",
-               "exec parec -d capture.monitor --raw --format=float32le --channels=2 --latency-msec=10 >'" + path + "'"},
-              folder_ / "recorder.log");
+    End(recorder_, SIGINT);  // one that a failed test left running
+    for (; pieces_ > 0; --pieces_) unlink((folder_ / ("recording" + std::to_string(pieces_) + ".raw")).c_str());
+    recording_ = true;
+    StartRecorder();
+}
+
+void SoundServer::StartRecorder() {
+    const std::string path = folder_ / ("recording" + std::to_string(++pieces_) + ".raw");
+    recorder_ = Spawn({"sh", "-c",
+                       "exec parec -d capture.monitor --raw --format=float32le --channels=2 --latency-msec=" +
+                           std::to_string(kRenderAheadMs) + " >'" + path + "'"},
+                      folder_ / "recorder.log");
     if (recorder_ < 0 || !WaitFor([](const std::string& file) { return SizeOf(file) > 0; }, path)) {
         throw std::runtime_error("parec records nothing: " + ReadFile(folder_ / "recorder.log"));
     }
@@ -114,7 +142,13 @@ std::vector<float> SoundServer::StopRecording() {
     // What the monitor still holds reaches the file before parec ends.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     End(recorder_, SIGINT);
-    const std::string bytes = ReadFile(folder_ / "recording.raw");
+    recording_ = false;
+    std::string bytes;
+    for (int piece = 1; piece <= pieces_; ++piece) {
+        std::string frames = ReadFile(folder_ / ("recording" + std::to_string(piece) + ".raw"));
+        frames.resize(frames.size() - frames.size() % (2 * sizeof(float)));  // a recorder killed mid-frame
+        bytes += frames;
+    }
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::copy_n(bytes.data(), samples.size() * sizeof(float), reinterpret_cast<char*>(samples.data()));
     return samples;
