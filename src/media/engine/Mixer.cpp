@@ -11,6 +11,8 @@ namespace {
 
 // Kept of what was written: more than a backend holds queued (half a second) and the way to it.
 constexpr int kHistoryMillis = 1000;
+// How far back a backend's word may go and still be taken for the unsteadiness of its clock.
+constexpr int kJitterMillis = 30;
 
 }  // namespace
 
@@ -60,11 +62,16 @@ void Mixer::waitForPull() const {
 }
 
 bool Mixer::alone(const AudioOutput& output) const {
-    bool alone = true;
-    forEach([&](const AudioOutput& other) {
-        if (&other != &output && other.sounding()) alone = false;
-    });
-    return alone;
+    // The outputs chained with it sound on the same stream, as its own sequel: they do not count.
+    for (const std::atomic<AudioOutput*>& slot : attached_) {
+        bool mine = false, others = false;
+        for (const AudioOutput* other = slot.load(); other; other = Next(*other)) {
+            mine = mine || other == &output;
+            others = others || (other != &output && other->sounding());
+        }
+        if (others && !mine) return false;
+    }
+    return true;
 }
 
 std::uint64_t Mixer::heard() const {
@@ -78,12 +85,13 @@ std::uint64_t Mixer::heard() const {
             frame = frames >= 0 ? frame + std::uint64_t(frames) : frame - std::min(frame, std::uint64_t(-frames));
         }
     }
-    // Never back: a backend's word that corrects an earlier one holds the sound still instead.
+    // A backend's word that corrects an earlier one by a little holds the sound still instead of
+    // going back; one that corrects it by more is believed.
     frame = std::min(frame, written_.load());
-    std::uint64_t floor = floor_.load();
-    while (frame > floor && !floor_.compare_exchange_weak(floor, frame)) {
-    }
-    return std::max(frame, std::min(floor, written_.load()));
+    const std::uint64_t floor = floor_.load();
+    if (frame < floor && floor - frame <= std::uint64_t(rate_) * kJitterMillis / 1000) return floor;
+    floor_.store(frame);
+    return frame;
 }
 
 void Mixer::heardAt(std::uint64_t frame, Clock::time_point when, bool moving) {

@@ -48,7 +48,7 @@ public:
     // Returns once no pull is under way: one that is running when this is called may still have
     // read what the caller has just changed.
     void waitForPull() const;
-    // No output but `output` is sounding, or may sound by itself (a chained one).
+    // No output but `output` and those chained with it is sounding.
     bool alone(const AudioOutput& output) const;
     // Calls `visit` for each attached output and each output chained after it.
     template <class Visit>

@@ -22,7 +22,7 @@ constexpr pa_usec_t kQueueUsec = 500 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kRequestUsec = 40 * PA_USEC_PER_MSEC;
 // How soon the stream asks the mixer again when it had less sound than the server wanted.
 constexpr pa_usec_t kRetryUsec = 10 * PA_USEC_PER_MSEC;
-// How often the mixer learns when what it wrote is heard, while the sound moves.
+// How often the server's timing is asked for.
 constexpr pa_usec_t kTickUsec = 20 * PA_USEC_PER_MSEC;
 // How often a connection that is under way is looked at.
 constexpr auto kPollEvery = std::chrono::milliseconds(2);
@@ -119,7 +119,8 @@ bool PulseBackend::start(Mixer& mixer, bool held, std::string& error) {
     buffer.prebuf = std::uint32_t(pa_usec_to_bytes(kRequestUsec, &format));
     buffer.minreq = std::uint32_t(pa_usec_to_bytes(kRequestUsec, &format));
     buffer.fragsize = std::uint32_t(-1);
-    auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    auto flags =
+        pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
     if (held) flags = pa_stream_flags_t(flags | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
         error = Reason(server_);
@@ -183,30 +184,35 @@ void PulseBackend::retryLater() {
     }
 }
 
-// With the main loop locked. The next frame written is heard once what the server holds, and
-// what its device holds, has played, as libpulse works it out from the server's timing.
+// With the main loop locked, the server's timing just come. Of what the server has read from the
+// stream, what its device still holds is not yet heard; the server counts the stream's bytes as
+// the mixer counts its frames, apart from where a flush moved the server's count. While the
+// server plays the stream the sound moves on from there; otherwise (corked, not yet begun, run
+// dry) it stands, and the next timing, a moment later, says how far it got meanwhile.
 void PulseBackend::tell() {
-    pa_usec_t latency = 0;
-    int negative = 0;
-    if (!pa_stream_get_timing_info(stream_) || pa_stream_get_latency(stream_, &latency, &negative) != 0) return;
-    if (negative) latency = 0;
-    if (corked_) {
-        const std::uint64_t queued = std::uint64_t(latency) * std::uint64_t(rate_) / 1000000;
-        mixer_->heardAt(mixer_->written() - std::min(queued, mixer_->written()), Clock::now(), false);
-    } else if (pa_stream_get_timing_info(stream_)->playing) {
-        mixer_->heardAt(mixer_->written(), Clock::now() + std::chrono::microseconds(latency), true);
-    }
-    // Otherwise the server has nothing of ours queued, or has not begun: its device plays out
-    // what it holds, and libpulse's word stands still meanwhile; the mixer's own goes on.
+    // Held, the sound stands where hold() left it; the server's counts move meanwhile as it
+    // takes back from its device what was not yet played.
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    if (corked_ || !timing || timing->read_index_corrupt || timing->write_index_corrupt) return;
+    const auto written = std::int64_t(mixer_->written());
+    const std::int64_t moved = timing->write_index - written * kFrameBytes;
+    const auto inDevice = std::int64_t(timing->sink_usec) * rate_ / 1000000;
+    const std::int64_t heard = (timing->read_index - moved) / kFrameBytes - inDevice;
+    mixer_->heardAt(std::uint64_t(std::clamp<std::int64_t>(heard, 0, written)), Clock::now(), timing->playing);
 }
 
-// The mixer is told anew a few times a second while the sound moves, since it moves on in the
-// server's device, which the time line cannot see, even while nothing is written.
+void PulseBackend::Timed(pa_stream*, int success, void* self) {
+    auto* backend = static_cast<PulseBackend*>(self);
+    if (success && !backend->lost_.load()) backend->tell();
+}
+
+// The server's timing is asked for a few times a second, so that the mixer's word on what is
+// heard is never older than that.
 void PulseBackend::Tick(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto* backend = static_cast<PulseBackend*>(self);
     if (backend->lost_.load()) return;
-    backend->tell();
-    if (!backend->corked_) backend->tickLater();
+    Send(pa_stream_update_timing_info(backend->stream_, &PulseBackend::Timed, backend));
+    backend->tickLater();
 }
 
 void PulseBackend::tickLater() {
@@ -230,7 +236,6 @@ void PulseBackend::fill(std::size_t bytes) {
             pa_stream_cancel_write(stream_);
             return;
         }
-        tell();
         const Mixer::Pulled pulled = mixer_->pull(static_cast<float*>(data), size / kFrameBytes, false);
         if (pulled.wanting) retryLater();
         const std::size_t sound = pulled.frames * kFrameBytes;
@@ -259,8 +264,6 @@ void PulseBackend::hold(bool held) {
         // Corking put the server back to waiting for a start's worth of sound; what it holds
         // plays at once, even the end of a track that is shorter than that.
         Send(pa_stream_trigger(stream_, nullptr, nullptr));
-        mixer_->heardAt(mixer_->heard(), Clock::now(), true);
-        tickLater();
     }
 }
 

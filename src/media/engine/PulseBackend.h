@@ -64,6 +64,7 @@ private:
     PulseBackend() = default;
     static void Write(pa_stream* stream, std::size_t bytes, void* self);
     static void Tick(pa_mainloop_api* api, pa_time_event* event, const struct timeval* at, void* self);
+    static void Timed(pa_stream* stream, int success, void* self);
     static void Retry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* at, void* self);
     static void StateChanged(pa_context* context, void* self);
     static void StreamStateChanged(pa_stream* stream, void* self);
@@ -72,7 +73,7 @@ private:
     template <class Ready>
     bool waitUntil(Ready ready, std::string& error);
     void fill(std::size_t bytes);  // with the main loop locked
-    void tell();                   // the mixer learns when what it wrote is heard
+    void tell();                   // the mixer learns when what it wrote is heard, from fresh timing
     void tickLater();              // with the main loop locked
     void retryLater();             // with the main loop locked
     void gone();                   // on the stream's thread
