@@ -119,8 +119,7 @@ bool PulseBackend::start(Mixer& mixer, bool held, std::string& error) {
     buffer.prebuf = std::uint32_t(pa_usec_to_bytes(kRequestUsec, &format));
     buffer.minreq = std::uint32_t(pa_usec_to_bytes(kRequestUsec, &format));
     buffer.fragsize = std::uint32_t(-1);
-    auto flags =
-        pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+    auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     if (held) flags = pa_stream_flags_t(flags | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
         error = Reason(server_);
