@@ -26,7 +26,7 @@ namespace media {
 
 class PulseBackend final : public OutputBackend {
 public:
-    static constexpr std::chrono::milliseconds kConnectBound{2000};
+    static constexpr std::chrono::milliseconds kConnectBound{1500};
 
     // Whether the sound server is to be used: SDL is not told to use another driver.
     static bool Wanted();

@@ -20,7 +20,7 @@ constexpr int kFallbackRate = 44100;
 constexpr auto kHeardAfter = std::chrono::milliseconds(45);
 // How long an open may take. ALSA's default device may itself be a sound server's client (the
 // PulseAudio plugin), which waits half a minute for a server that does not answer.
-constexpr auto kOpenBound = std::chrono::milliseconds(2000);
+constexpr auto kOpenBound = std::chrono::milliseconds(1000);
 
 // An open under way on a thread of its own, which the owner waits for within the bound. One left
 // behind closes what it opened itself, once it has.
