@@ -42,6 +42,7 @@ public:
     void endOfInput();  // no more input: what is in the converter goes out, then the end
     void pump();        // moves converted sound into the ring, as far as it has room
     bool wantsInput() const;
+    std::uint64_t ringFrames() const { return ringFrames_; }  // moved to the ring since the start
 
     void start();  // the callback takes sound from the ring (again)
     // What was heard last is what is heard when start() goes on; the callback may go on taking.

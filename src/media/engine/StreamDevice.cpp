@@ -17,9 +17,13 @@ constexpr long kDecodeFrames = 4096;
 // How long the decoding thread rests when the ring is full: a fifth of what the ring holds,
 // so that it never runs low, and few wake-ups a second.
 constexpr std::chrono::milliseconds kRest(100);
-// Decoded before the device is handed out, so that the first period has sound even when the
-// decoding thread is slow to get a core: about 190 ms at 44.1 kHz, a few milliseconds of work.
-constexpr int kFirstFeeds = 2;
+// Decoded before the device is handed out, so that Play finds sound even when the decoding
+// thread is slow to get a core, and the sound server gets at least the 40 ms it waits for before
+// it starts a stream: a few milliseconds of work. Counted in what has reached the ring, at the
+// output's rate, not in blocks read: SDL's resampler holds back the input of 512 output frames
+// (2,229 frames at 192 kHz for 44.1 kHz), so two blocks of 4096 gave 31 ms at 192 kHz and
+// nothing at all from 384 kHz up.
+constexpr int kFirstMillis = 150;
 
 }  // namespace
 
@@ -39,7 +43,9 @@ StreamDevice::StreamDevice(std::unique_ptr<Source> source, std::unique_ptr<Audio
     : source_(std::move(source)),
       output_(std::move(output)),
       decoded_(std::size_t(kDecodeFrames) * source_->channels()) {
-    for (int i = 0; i < kFirstFeeds; ++i) feed();
+    const std::uint64_t first = std::uint64_t(output_->rate()) * kFirstMillis / 1000;
+    while (output_->ringFrames() < first && feed()) {
+    }
     output_->pump();
     thread_ = std::thread([this] { decode(); });
 }
