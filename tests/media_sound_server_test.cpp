@@ -207,15 +207,16 @@ std::vector<int> Sounds(const std::vector<float>& samples) {
 
 // Each track is played the moment it is open, as the player does, and each is heard whole, every
 // time: at rates far above the server's (the decoder's first blocks then give little sound at
-// the server's rate).
+// the server's rate), and when a whole track is shorter than what the server waits for before it
+// starts a stream.
 TEST_F(SoundServerOutput, EveryTrackIsHeardWholeWhateverItsRateAndLength) {
     constexpr int kRuns = 12;
     struct Case {
         int rate;
         int millis;
     };
-    for (const Case c :
-         {Case{176400, 150}, Case{192000, 150}, Case{352800, 150}, Case{384000, 150}, Case{768000, 150}}) {
+    for (const Case c : {Case{176400, 150}, Case{192000, 150}, Case{352800, 150}, Case{384000, 150}, Case{768000, 150},
+                         Case{44100, 25}}) {
         const std::string path = fixtures::WriteWav(dir / (std::to_string(c.rate) + ".wav"), c.millis, c.rate);
         server->StartRecording();
         for (int run = 0; run < kRuns; ++run) {

@@ -153,7 +153,14 @@ void PulseStream::Write(pa_stream* stream, std::size_t bytes, void* context) {
             pa_stream_cancel_write(stream);
             return;
         }
-        if (pa_stream_write(stream, data, sound, nullptr, 0, PA_SEEK_RELATIVE) < 0 || sound < size) return;
+        if (pa_stream_write(stream, data, sound, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+        if (sound < size) {
+            // No more sound for now. The server starts a stream only once kRequestUsec is queued
+            // and asks for more only as it plays, so what is queued, however little (a whole
+            // track may be shorter), must be played now or it waits for the next Play.
+            Send(pa_stream_trigger(stream, nullptr, nullptr));
+            return;
+        }
         bytes -= std::min(size, bytes);
     }
 }
