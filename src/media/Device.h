@@ -4,7 +4,8 @@
 // factory in place to control position, length and failures.
 //
 // Errors: no call throws. open() says why it failed in `error`, which the player raises as
-// its device error; a device that fails while playing ends in the stopped mode.
+// its device error; a device that fails while playing ends in the stopped mode, short of its
+// length, and says why in failure().
 
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ public:
     // At the end: how many milliseconds remain until its last frame is heard (the output's
     // latency); 0 when it has been, or when the device cannot tell.
     virtual int msUntilEndHeard() const { return 0; }
+    // Why the device stopped before its end (the file could not be decoded further), in plain
+    // words; empty when it has not failed. A device that failed is stopped, at a position
+    // before its length.
+    virtual std::string failure() const { return ""; }
 };
 
 // How a device is opened.

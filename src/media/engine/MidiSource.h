@@ -23,6 +23,7 @@ public:
     int channels() const override { return 2; }
     int lengthMs() const override { return int(lengthUs_ / 1000); }
     long read(float* out, long frames) override;
+    std::string failure() const override { return ""; }  // the player fails in its own thread, unseen
     bool rewind() override;
 
 private:

@@ -33,12 +33,18 @@ std::unique_ptr<SndfileSource> SndfileSource::Open(const std::string& path, std:
         return nullptr;
     }
     std::string refusal;
+    float first[kMaxChannels];
     if (info.channels <= 0 || info.channels > kMaxChannels)
         refusal = "the sound has " + std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
                   " Hz, which cannot be played";
     else if (info.samplerate < kMinRate || info.samplerate > kMaxRate)
         refusal = "the sound's rate of " + std::to_string(info.samplerate) +
                   " Hz is outside the 1,000 to 768,000 Hz that can be played";
+    else if (info.frames < 0 || info.frames == SF_COUNT_MAX)
+        refusal = "the length of its sound cannot be told: the file is damaged or cut short";
+    // What opens but does not decode would play as nothing at all.
+    else if (info.frames > 0 && (sf_readf_float(file, first, 1) != 1 || sf_seek(file, 0, SEEK_SET) != 0))
+        refusal = "its sound cannot be decoded: the file is damaged";
     if (!refusal.empty()) {
         sf_close(file);
         ::close(fd);
@@ -53,7 +59,7 @@ SndfileSource::SndfileSource(int fd, sf_private_tag* file, int rate, int channel
       file_(file),
       rate_(rate),
       channels_(channels),
-      lengthMs_(int(std::min<long long>(std::max(frames, 0LL) * 1000 / rate, INT_MAX))) {}
+      lengthMs_(int(std::min<long double>((long double)frames * 1000 / rate, INT_MAX))) {}
 
 SndfileSource::~SndfileSource() {
     sf_close(file_);
@@ -62,9 +68,18 @@ SndfileSource::~SndfileSource() {
 
 long SndfileSource::read(float* out, long frames) {
     const sf_count_t got = sf_readf_float(file_, out, frames);
-    return got > 0 ? long(got) : 0;
+    if (got > 0) return long(got);
+    // Where the decoder gives up on damaged data (a FLAC or MPEG stream that loses its sync),
+    // libsndfile says so; the end of the sound leaves no error.
+    if (sf_error(file_) != SF_ERR_NO_ERROR) {
+        failure_ = std::string("its sound cannot be decoded further (") + sf_strerror(file_) + ")";
+    }
+    return 0;
 }
 
-bool SndfileSource::rewind() { return sf_seek(file_, 0, SEEK_SET) == 0; }
+bool SndfileSource::rewind() {
+    failure_.clear();
+    return sf_seek(file_, 0, SEEK_SET) == 0;
+}
 
 }  // namespace media

@@ -77,7 +77,12 @@ bool StreamDevice::feed() {
     if (got > 0) {
         output_->put(decoded_.data(), got);
     } else {
-        // The end of the sound, or where it can no longer be decoded: the device stops there.
+        // The end of the sound, or where it can no longer be decoded: the device stops there,
+        // failed in the second case.
+        if (!sourceEnded_) {
+            failure_ = source_->failure();
+            if (!failure_.empty()) failed_.store(true, std::memory_order_release);
+        }
         sourceEnded_ = true;
         output_->endOfInput();
     }
@@ -113,8 +118,9 @@ int StreamDevice::lengthMs() const { return source_->lengthMs(); }
 
 int StreamDevice::positionMs() const {
     const int length = source_->lengthMs();
-    // At the end the position is the length exactly, and only there.
-    if (output_->drained()) return length;
+    // At the end the position is the length exactly, and only there; a device that failed
+    // stays where its sound stopped.
+    if (output_->drained() && !failed_.load(std::memory_order_acquire)) return length;
     const long long played = (long long)(output_->heardFrames() * 1000 / std::uint64_t(output_->rate()));
     return int(std::min<long long>(played, std::max(length - 1, 0)));
 }
@@ -125,11 +131,17 @@ int StreamDevice::msUntilEndHeard() const {
     return int(std::max<std::chrono::milliseconds::rep>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0));
 }
 
+std::string StreamDevice::failure() const {
+    return output_->drained() && failed_.load(std::memory_order_acquire) ? failure_ : "";
+}
+
 void StreamDevice::rewind() {
     stop();
     {
         std::lock_guard<std::mutex> guard(lock_);
         output_->flush();
+        failed_.store(false, std::memory_order_relaxed);
+        failure_.clear();
         // A source that cannot go back has nothing more to give.
         sourceEnded_ = !source_->rewind();
     }
