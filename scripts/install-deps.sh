@@ -4,7 +4,8 @@
 # qt6-base-dev also brings the CMake configuration of Qt D-Bus (Qt6::DBus); dbus,
 # playerctl and gdbus (libglib2.0-bin) are for the tests of the desktop controls;
 # pulseaudio and parec (pulseaudio-utils) for the test of the output through a sound server;
-# dpkg-dev (dpkg-shlibdeps), lintian and appstream make and check the Debian package.
+# dpkg-dev (dpkg-shlibdeps), lintian and appstream make and check the Debian package;
+# libebur128-dev is the loudness meter (EBU R128) of the MIDI benchmark.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   dbus playerctl libglib2.0-bin pulseaudio pulseaudio-utils
   dpkg-dev lintian appstream
+  libebur128-dev
 )
 if [ "${QUILBY_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$QUILBY_EXTRA_PACKAGES"

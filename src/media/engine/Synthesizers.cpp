@@ -9,6 +9,11 @@ namespace media {
 namespace {
 
 constexpr const char* kSystemSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+// The synthesizer's level, where FluidSynth's own is 0.2: a dense General MIDI arrangement
+// through the system's sound font then sounds at about -13 LUFS with its true peak under
+// -1 dBTP, as loud as mastered music (-14 to -8 LUFS), where it sounded at -17 LUFS; sparser
+// ones stay quieter (bench/midi_bench).
+constexpr double kGain = 0.3;
 
 std::mutex idleLock;
 std::vector<std::unique_ptr<Synthesizer>> idle;  // loaded and silent, waiting for a file
@@ -28,6 +33,7 @@ std::unique_ptr<Synthesizer> LoadSynthesizer(const std::string& soundFont, std::
     made->settings = new_fluid_settings();
     if (made->settings) {
         fluid_settings_setnum(made->settings, "synth.sample-rate", kSynthesizerRate);
+        fluid_settings_setnum(made->settings, "synth.gain", kGain);
         made->synth = new_fluid_synth(made->settings);
     }
     if (!made->synth) {
