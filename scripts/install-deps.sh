@@ -6,7 +6,8 @@
 # pulseaudio and parec (pulseaudio-utils) for the test of the output through a sound server;
 # at-spi2-core (the accessibility bus launcher) and python3-pyatspi (a screen reader's view of
 # the window) for the test of what assistive technology sees;
-# dpkg-dev (dpkg-shlibdeps), lintian and appstream make and check the Debian package.
+# dpkg-dev (dpkg-shlibdeps), lintian and appstream make and check the Debian package;
+# libebur128-dev is the loudness meter (EBU R128) of the MIDI benchmark.
 set -euo pipefail
 
 packages=(
@@ -20,6 +21,7 @@ packages=(
   dbus playerctl libglib2.0-bin pulseaudio pulseaudio-utils
   at-spi2-core python3-pyatspi
   dpkg-dev lintian appstream
+  libebur128-dev
 )
 if [ "${QUILBY_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$QUILBY_EXTRA_PACKAGES"

@@ -1,6 +1,7 @@
-// Files that cannot be played: a clear error at Open, or a clean stop where the damage
-// begins; never a crash or a hang.
+// Files that cannot be played: a clear error at Open, or a stop where the damage begins, as a
+// failed device when the decoder gives up; never a crash or a hang.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,7 @@ protected:
 TEST_F(BadInput, OpenRefusesWithAClearText) {
     const std::string wav = fixtures::WriteWav(dir / "good.wav", 200);
     const std::string midi = fixtures::MidiTone(200);
+    const std::string ogg = fixtures::WriteSound(dir / "good.ogg", 3000, 44100, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2);
     ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
     std::filesystem::create_symlink(dir / "loop.mp3", dir / "loop.mp3");
     struct Case {
@@ -63,6 +65,8 @@ TEST_F(BadInput, OpenRefusesWithAClearText) {
         {dir.Write("words.mp3", "These are words, not music.\n"), "not in a sound format that can be played"},
         {dir.Write("empty.wav", ""), "not in a sound format that can be played"},
         {Damaged(dir, "header.wav", wav, 30), "not in a sound format that can be played"},
+        // Cut short, an Ogg stream no longer tells its length.
+        {Damaged(dir, "cut.ogg", ogg, long(ReadFile(ogg).size() / 2)), "the length of its sound cannot be told"},
         {dir.Write("notes.txt", midi), "files of the type \".txt\" cannot be played"},
         {dir.Write("noextension", midi), "a file without an extension cannot be played"},
         {dir.Write("words.mid", "MTrk and more words"), "not a Standard MIDI File"},
@@ -107,25 +111,45 @@ TEST_F(BadInput, UnreadableFileIsRefused) {
     EXPECT_NE(OpenError(player, path).find("Permission denied"), std::string::npos);
 }
 
-TEST_F(BadInput, DamageInTheSoundEndsPlayingCleanlyAtTheEnd) {
+// A file cut short whose header still promises the whole sound is played to where its data
+// ends, which libsndfile takes for the end; where the decoder gives up on damaged data, the device
+// stops there as failed, short of its length, and says why.
+TEST_F(BadInput, DamageInTheSoundStopsPlayingWhereItBegins) {
     const std::string wav = fixtures::WriteWav(dir / "good.wav", 400);
     const std::string mp3 = fixtures::WriteMp3(dir / "good.mp3", 400);
-    const std::string garbage(4000, '\x5A');
-    const std::string files[] = {
-        Damaged(dir, "cut.wav", wav, 20000),  // the header still promises the whole sound
-        Damaged(dir, "cut.mp3", mp3, 3000),
-        Damaged(dir, "garbage.mp3", mp3, 2000, garbage),
+    const std::string flac = fixtures::WriteSound(dir / "good.flac", 400, 44100, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    struct Case {
+        std::string path;
+        bool fails;
     };
-    for (const std::string& file : files) {
-        ASSERT_EQ(OpenError(player, file), "(opened)") << file;
-        player.Play();
+    const Case cases[] = {
+        {Damaged(dir, "cut.wav", wav, 20000), false},
+        {Damaged(dir, "cut.mp3", mp3, 3000), false},
+        {Damaged(dir, "garbage.mp3", mp3, 2000, std::string(4000, '\x5A')), true},
+        {Damaged(dir, "cut.flac", flac, long(ReadFile(flac).size() / 2)), true},
+    };
+    media::DeviceFactory& engine = media::RealDeviceFactory();
+    for (const Case& c : cases) {
+        std::string error;
+        const std::unique_ptr<media::Device> device = engine.open(c.path, {}, error);
+        ASSERT_NE(device, nullptr) << error;
+        EXPECT_EQ(device->failure(), "") << c.path;
+        device->play();
         const auto limit = std::chrono::steady_clock::now() + 5s;
-        while (player.Mode() == TMPModes::mpPlaying && std::chrono::steady_clock::now() < limit) {
+        while (device->mode() == TMPModes::mpPlaying && std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(5ms);
         }
-        EXPECT_EQ(player.Mode(), TMPModes::mpStopped) << file;
-        EXPECT_EQ(player.Position(), player.Length()) << file;
-        player.Close();
+        EXPECT_EQ(device->mode(), TMPModes::mpStopped) << c.path;
+        if (c.fails) {
+            EXPECT_LT(device->positionMs(), device->lengthMs()) << c.path;
+            EXPECT_NE(device->failure().find("its sound cannot be decoded further"), std::string::npos)
+                << c.path << ": " << device->failure();
+            device->rewind();
+            EXPECT_EQ(device->failure(), "") << c.path;
+        } else {
+            EXPECT_EQ(device->positionMs(), device->lengthMs()) << c.path;
+            EXPECT_EQ(device->failure(), "") << c.path;
+        }
     }
 }
 

@@ -93,25 +93,43 @@ TEST_F(Render, TwoChainedTracksRenderAsTheConcatenationOfTheirSamples) {
     EXPECT_EQ(next->positionMs(), next->lengthMs());
 }
 
-TEST_F(Render, ATrackAtAnotherRateFollowsWithNoQuietRun) {
-    output = Offline(48000);
-    std::unique_ptr<StreamDevice> first = Open(fixtures::WriteWav(dir / "a.wav", 300, 44100));
-    std::unique_ptr<StreamDevice> next = Open(fixtures::WriteWav(dir / "b.wav", 300, 48000), first.get());
-    first->play();
-    Take(48000);
+// Tracks at other rates than the output's, far above it too, follow each other with no quiet run
+// and are heard whole.
+TEST_F(Render, TracksAtOtherRatesFollowEachOtherWithNoQuietRun) {
+    struct Case {
+        int output;
+        int first;
+        int second;
+    };
+    for (const Case c : {Case{48000, 44100, 48000}, Case{44100, 44100, 192000}, Case{44100, 192000, 44100},
+                         Case{48000, 768000, 352800}, Case{44100, 384000, 8000}}) {
+        const std::string name = std::to_string(c.first) + " Hz, then " + std::to_string(c.second) + " Hz, at " +
+                                 std::to_string(c.output) + " Hz";
+        output = Offline(c.output);
+        left.clear();
+        std::unique_ptr<StreamDevice> first =
+            Open(fixtures::WriteWav(dir / ("a" + std::to_string(c.first) + ".wav"), 300, c.first));
+        std::unique_ptr<StreamDevice> next =
+            Open(fixtures::WriteWav(dir / ("b" + std::to_string(c.second) + ".wav"), 300, c.second), first.get());
+        first->play();
+        Take(std::size_t(c.output));
 
-    // From the first sound to the last, no run of 2 ms (96 frames) stays under -60 dB.
-    const auto loud = [](float sample) { return std::fabs(sample) >= 0.001f; };
-    const auto start = std::find_if(left.begin(), left.end(), loud);
-    const auto end = std::find_if(left.rbegin(), left.rend(), loud).base();
-    ASSERT_LT(start, end);
-    std::size_t quiet = 0, longest = 0;
-    for (auto it = start; it != end; ++it) {
-        quiet = loud(*it) ? 0 : quiet + 1;
-        longest = std::max(longest, quiet);
+        // From the first sound to the last, no run of 2 ms stays under -60 dB.
+        const auto loud = [](float sample) { return std::fabs(sample) >= 0.001f; };
+        const auto start = std::find_if(left.begin(), left.end(), loud);
+        const auto end = std::find_if(left.rbegin(), left.rend(), loud).base();
+        ASSERT_LT(start, end) << name;
+        std::size_t quiet = 0, longest = 0;
+        for (auto it = start; it != end; ++it) {
+            quiet = loud(*it) ? 0 : quiet + 1;
+            longest = std::max(longest, quiet);
+        }
+        EXPECT_LT(longest, std::size_t(c.output / 500)) << name;
+        EXPECT_NEAR(double(end - start), 2 * 0.3 * c.output, c.output / 1000.0) << name << ": both whole, within a ms";
+        EXPECT_TRUE(next->output().drained()) << name;
+        next.reset();
+        first.reset();
     }
-    EXPECT_LT(longest, 96u);
-    EXPECT_NEAR(double(end - start), 2 * 0.3 * 48000, 48.0);  // both whole, within a millisecond
 }
 
 TEST_F(Render, ACancelledChainRendersNothingOfTheSecondTrack) {

@@ -1,6 +1,9 @@
-// The Standard MIDI File reader's lengths and refusals, and finding the MIDI data in RIFF
-// MIDI files.
+// The Standard MIDI File reader: the messages it plays, in order and at their times, the lengths
+// and refusals; and finding the MIDI data in RIFF MIDI files.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
 
 #include "media/engine/MidiFile.h"
 #include "media/engine/RiffMidi.h"
@@ -30,10 +33,10 @@ struct LengthCase {
 class MidiLength : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(MidiLength, IsTheTimeOfTheLastEvent) {
-    long long lengthUs = -1;
+    media::MidiEvents events;
     std::string error;
-    ASSERT_TRUE(media::ReadMidiLength(GetParam().smf, lengthUs, error)) << error;
-    EXPECT_EQ(lengthUs, GetParam().lengthUs);
+    ASSERT_TRUE(events.open(GetParam().smf, error)) << error;
+    EXPECT_EQ(events.lengthUs(), GetParam().lengthUs);
 }
 
 // Events of every length in one track, each in the middle of notes that use running status,
@@ -81,7 +84,111 @@ INSTANTIATE_TEST_SUITE_P(
                    250000},
         LengthCase{"BytesAfterTheEndOfTrackAreIgnored",
                    MidiHeader(0, 1, 500) + MidiTrack(Note(0, 40) + EndOfTrack(0) + Bytes({0x00, 0xF2})), 40000},
-        LengthCase{"TrackWithoutEndOfTrack", MidiHeader(0, 1, 500) + MidiTrack(Note(5, 60)), 65000}),
+        LengthCase{"TrackWithoutEndOfTrack", MidiHeader(0, 1, 500) + MidiTrack(Note(5, 60)), 65000},
+        // Sequences one after another, each with its own tempo: 480 ticks at the default 0.5 s a
+        // quarter, then 480 ticks at 0.25 s a quarter.
+        LengthCase{"FormatTwoPlaysItsSequencesInTurn",
+                   MidiHeader(2, 2, 480) + MidiTrack(Note(0, 480) + EndOfTrack(0)) +
+                       MidiTrack(TempoEvent(0, 250000) + Note(0, 480) + EndOfTrack(0)),
+                   750000},
+        // 29.97 frames a second (coded as 29, 30000 frames in 1001 s), 100 ticks a frame.
+        LengthCase{"TimeCodeAt2997FramesASecond", MidiHeader(0, 1, 0xE364) + MidiTrack(Note(0, 30000) + EndOfTrack(0)),
+                   10010000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The messages a file plays, each as "time in us: status data..." in hexadecimal.
+std::vector<std::string> Messages(const std::string& smf) {
+    media::MidiEvents events;
+    std::string error;
+    EXPECT_TRUE(events.open(smf, error)) << error;
+    std::vector<std::string> messages;
+    char text[64];
+    for (media::MidiEvent event; events.next(event);) {
+        const media::MidiMessage& m = event.message;
+        std::snprintf(text, sizeof text, "%lld: %02X", event.us, m.status);
+        std::string line = text;
+        if (m.status == 0xF0) {
+            for (const char byte : m.sysex) {
+                std::snprintf(text, sizeof text, " %02X", std::uint8_t(byte));
+                line += text;
+            }
+        } else {
+            std::snprintf(text, sizeof text, " %02X", m.data1);
+            line += text;
+            if ((m.status & 0xE0) != 0xC0) {
+                std::snprintf(text, sizeof text, " %02X", m.data2);
+                line += text;
+            }
+        }
+        messages.push_back(line);
+    }
+    return messages;
+}
+
+struct MessagesCase {
+    const char* name;
+    std::string smf;
+    std::vector<std::string> messages;
+};
+
+class MidiMessages : public ::testing::TestWithParam<MessagesCase> {};
+
+TEST_P(MidiMessages, ComeInTheOrderAndAtTheTimesTheySound) {
+    EXPECT_EQ(Messages(GetParam().smf), GetParam().messages);
+    // And again from the start after a rewind.
+    media::MidiEvents events;
+    std::string error;
+    ASSERT_TRUE(events.open(GetParam().smf, error));
+    for (media::MidiEvent event; events.next(event);) {
+    }
+    events.rewind();
+    media::MidiEvent first;
+    ASSERT_TRUE(events.next(first));
+    EXPECT_EQ(first.us, std::stoll(GetParam().messages.front()));
+}
+
+std::string On(std::uint32_t delta, int channel, int key) { return Vlq(delta) + Bytes({0x90 | channel, key, 0x64}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MidiMessages,
+    ::testing::Values(
+        // Tracks sound together; at the same tick the earlier track's messages come first.
+        MessagesCase{"TracksAreMergedInTimeOrder",
+                     MidiHeader(1, 2, 500) + MidiTrack(On(0, 0, 0x3C) + On(100, 0, 0x3E) + EndOfTrack(0)) +
+                         MidiTrack(On(50, 1, 0x40) + On(50, 1, 0x41) + EndOfTrack(0)),
+                     {"0: 90 3C 64", "50000: 91 40 64", "100000: 90 3E 64", "100000: 91 41 64"}},
+        MessagesCase{
+            "RunningStatusAndOneByteMessages",
+            MidiHeader(0, 1, 500) +
+                MidiTrack(Vlq(0) + Bytes({0xC2, 0x10}) + Vlq(0) + Bytes({0x92, 0x3C, 0x64}) + Vlq(10) +
+                          Bytes({0x3C, 0x00}) + Vlq(0) + Bytes({0xD2, 0x30}) + Vlq(0) + Bytes({0xE2, 0x00, 0x50}) +
+                          Vlq(0) + Bytes({0xA2, 0x3C, 0x20}) + Vlq(0) + Bytes({0xB2, 0x07, 0x70}) + EndOfTrack(0)),
+            {"0: C2 10", "0: 92 3C 64", "10000: 92 3C 00", "10000: D2 30", "10000: E2 00 50", "10000: A2 3C 20",
+             "10000: B2 07 70"}},
+        // A tempo change in the tempo track rules the other tracks from its tick on.
+        MessagesCase{"TempoMapOfAnotherTrack",
+                     MidiHeader(1, 2, 480) + MidiTrack(TempoEvent(480, 250000) + EndOfTrack(0)) +
+                         MidiTrack(On(0, 0, 0x3C) + On(480, 0, 0x3D) + On(480, 0, 0x3E) + EndOfTrack(0)),
+                     {"0: 90 3C 64", "500000: 90 3D 64", "750000: 90 3E 64"}},
+        // Time code: 25 frames a second of 40 ticks, whatever the tempo says.
+        MessagesCase{"TimeCodeIgnoresTempo",
+                     MidiHeader(0, 1, 0xE728) +
+                         MidiTrack(TempoEvent(0, 100000) + On(0, 0, 0x3C) + On(250, 0, 0x3D) + EndOfTrack(0)),
+                     {"0: 90 3C 64", "250000: 90 3D 64"}},
+        // Format 2: each sequence starts where the last one ended, with its own tempo map.
+        MessagesCase{"FormatTwoSequencesInTurnWithTheirOwnTempo",
+                     MidiHeader(2, 3, 480) + MidiTrack(On(0, 0, 0x3C) + EndOfTrack(480)) +
+                         MidiTrack(TempoEvent(0, 250000) + On(0, 0, 0x3D) + On(480, 0, 0x3E) + EndOfTrack(0)) +
+                         MidiTrack(On(480, 0, 0x3F) + EndOfTrack(0)),
+                     {"0: 90 3C 64", "500000: 90 3D 64", "750000: 90 3E 64", "1250000: 90 3F 64"}},
+        // System exclusive without its closing F7; packets that go on one (F7) and meta events
+        // are not sent.
+        MessagesCase{
+            "SystemExclusiveAndWhatIsNotSent",
+            MidiHeader(0, 1, 500) + MidiTrack(Vlq(0) + Bytes({0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}) + Vlq(0) +
+                                              Bytes({0xF7, 0x02, 0xF3, 0x01}) + Vlq(0) + Bytes({0xFF, 0x01, 0x02}) +
+                                              "hi" + On(5, 9, 0x24) + EndOfTrack(0)),
+            {"0: F0 7E 7F 09 01", "5000: 99 24 64"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DamagedCase {
@@ -93,9 +200,9 @@ struct DamagedCase {
 class DamagedMidi : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedMidi, IsRefusedWithTheReason) {
-    long long lengthUs = -1;
+    media::MidiEvents events;
     std::string error;
-    EXPECT_FALSE(media::ReadMidiLength(GetParam().smf, lengthUs, error));
+    EXPECT_FALSE(events.open(GetParam().smf, error));
     EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
 }
 
@@ -108,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"HeaderCutShort", MidiHeader(0, 1, 500).substr(0, 11), "not a Standard MIDI File"},
         DamagedCase{"HeaderLengthBelowSix", "MThd" + Bytes({0, 0, 0, 4, 0, 0, 0, 1}) + kTone,
                     "not a Standard MIDI File"},
-        DamagedCase{"FormatTwo", MidiHeader(2, 1, 500) + kTone, "format 2"},
+        DamagedCase{"FormatThree", MidiHeader(3, 1, 500) + kTone, "format 3"},
         DamagedCase{"NoTracks", MidiHeader(0, 0, 500), "no tracks"},
         DamagedCase{"ZeroDivision", MidiHeader(0, 1, 0) + kTone, "division"},
         DamagedCase{"TrackLengthPastTheEnd", MidiHeader(0, 1, 500) + "MTrk" + Bytes({0, 0, 0x10, 0}) + Note(0, 10),

@@ -10,21 +10,6 @@ namespace fixtures {
 
 namespace {
 
-std::string WriteTone(const std::string& path, int millis, int rate, int format) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-    const long frames = long(millis) * rate / 1000;
-    std::vector<short> tone(std::size_t(frames), 0);
-    for (long i = 0; i < frames; ++i) tone[std::size_t(i)] = short(8000 * std::sin(2 * M_PI * 440 * i / rate));
-    sf_writef_short(file, tone.data(), frames);
-    sf_close(file);
-    return path;
-}
-
 std::string BigEndian(std::uint32_t value, int width) {
     std::string bytes;
     for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) bytes += char((value >> shift) & 0xFF);
@@ -43,12 +28,30 @@ std::string RiffChunk(const std::string& id, const std::string& body) {
 
 }  // namespace
 
+std::string WriteSound(const std::string& path, int millis, int rate, int format, int channels) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    const long frames = long(millis) * rate / 1000;
+    std::vector<short> tone(std::size_t(frames) * std::size_t(channels), 0);
+    for (long i = 0; i < frames; ++i) {
+        const short sample = short(8000 * std::sin(2 * M_PI * 440 * double(i) / rate));
+        for (int c = 0; c < channels; ++c) tone[std::size_t(i * channels + c)] = sample;
+    }
+    sf_writef_short(file, tone.data(), frames);
+    sf_close(file);
+    return path;
+}
+
 std::string WriteWav(const std::string& path, int millis, int rate) {
-    return WriteTone(path, millis, rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    return WriteSound(path, millis, rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
 }
 
 std::string WriteMp3(const std::string& path, int millis, int rate) {
-    return WriteTone(path, millis, rate, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    return WriteSound(path, millis, rate, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
 }
 
 std::string Vlq(std::uint32_t value) {

@@ -6,6 +6,10 @@
 
 namespace fixtures {
 
+// Writes a 440 Hz tone of `millis` milliseconds at `rate` frames a second, on every one of
+// `channels` channels, in libsndfile's `format` (a major format and a subtype); returns `path`.
+std::string WriteSound(const std::string& path, int millis, int rate, int format, int channels = 1);
+
 // Writes a mono 16-bit WAV file holding a 440 Hz tone of `millis` milliseconds at `rate`
 // frames a second, so its length is millis exactly; returns `path`.
 std::string WriteWav(const std::string& path, int millis, int rate = 44100);

@@ -54,6 +54,7 @@ public:
     void endOfInput();  // no more input: what is in the converter goes out, then the end
     void pump();        // moves converted sound into the ring, as far as it has room
     bool wantsInput() const;
+    std::uint64_t ringFrames() const { return ringFrames_; }  // moved to the ring since the start
 
     void start();  // plays from where it is heard, or goes on after a pause
     void pause();  // what was heard last is what is heard when start() goes on

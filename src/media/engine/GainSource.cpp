@@ -20,6 +20,7 @@ public:
         for (long i = 0; i < samples; ++i) out[i] *= factor_;
         return got;
     }
+    std::string failure() const override { return inner_->failure(); }
     bool rewind() override { return inner_->rewind(); }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "media/engine/MediaFile.h"
 #include "media/engine/MidiFile.h"
+#include "media/engine/MidiSequencer.h"
 #include "media/engine/RiffMidi.h"
 #include "media/engine/Synthesizers.h"
 
@@ -51,59 +52,45 @@ std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path, std::strin
         error = FileError(path, reason);
         return nullptr;
     }
+    // The events point into the bytes, which stay where they are from here on.
+    std::unique_ptr<MidiSource> source(new MidiSource(std::move(file)));
     // A RIFF MIDI file is recognised by its content, whatever its extension.
-    std::string_view smf = file;
-    long long lengthUs = 0;
-    if ((IsRiffMidi(file) && !FindRiffMidiData(file, smf, reason)) || !ReadMidiLength(smf, lengthUs, reason)) {
+    std::string_view smf = source->file_;
+    MidiEvents events;
+    if ((IsRiffMidi(smf) && !FindRiffMidiData(source->file_, smf, reason)) || !events.open(smf, reason)) {
         error = FileError(path, reason);
         return nullptr;
     }
-    std::unique_ptr<Synthesizer> synthesizer = TakeSynthesizer(reason);
-    if (!synthesizer) {
+    source->synthesizer_ = TakeSynthesizer(reason);
+    if (!source->synthesizer_) {
         error = FileError(path, reason);
         return nullptr;
     }
-    std::unique_ptr<MidiSource> source(new MidiSource(std::string(smf), lengthUs, std::move(synthesizer)));
-    if (!source->startPlayer()) {
-        error = FileError(path, "the MIDI player cannot be started");
-        return nullptr;
-    }
+    source->lengthMs_ = int(events.lengthUs() / 1000);
+    source->sequencer_ = std::make_unique<MidiSequencer>(events, kSynthesizerRate, *source->synthesizer_);
     return source;
 }
 
-MidiSource::MidiSource(std::string smf, long long lengthUs, std::unique_ptr<Synthesizer> synthesizer)
-    : smf_(std::move(smf)),
-      lengthUs_(lengthUs),
-      totalFrames_(lengthUs * kSynthesizerRate / 1000000),
-      synthesizer_(std::move(synthesizer)) {}
+MidiSource::MidiSource(std::string file) : file_(std::move(file)) {}
 
 MidiSource::~MidiSource() {
-    if (player_) delete_fluid_player(player_);
-    GiveBackSynthesizer(std::move(synthesizer_));
+    sequencer_.reset();
+    if (synthesizer_) GiveBackSynthesizer(std::move(synthesizer_));
 }
 
 int MidiSource::rate() const { return kSynthesizerRate; }
 
-bool MidiSource::startPlayer() {
-    if (player_) delete_fluid_player(player_);
-    fluid_synth_system_reset(synthesizer_->synth);
-    player_ = new_fluid_player(synthesizer_->synth);
-    return player_ && fluid_player_add_mem(player_, smf_.data(), smf_.size()) == FLUID_OK &&
-           fluid_player_play(player_) == FLUID_OK;
-}
-
 long MidiSource::read(float* out, long frames) {
-    // The synthesizer plays on past the last event (releases, echo); the track ends at it.
-    const int count = int(std::min<long long>(frames, totalFrames_ - madeFrames_));
-    if (count <= 0) return 0;
-    if (fluid_synth_write_float(synthesizer_->synth, count, out, 0, 2, out, 1, 2) != FLUID_OK) return 0;
-    madeFrames_ += count;
-    return count;
+    const long made = sequencer_->render(out, frames);
+    if (made >= 0) return made;
+    failure_ = "the MIDI synthesizer has failed";
+    return 0;
 }
 
 bool MidiSource::rewind() {
-    madeFrames_ = 0;
-    return startPlayer();
+    failure_.clear();
+    sequencer_->rewind();
+    return true;
 }
 
 }  // namespace media

@@ -1,17 +1,16 @@
 #pragma once
-// MIDI and RIFF MIDI files played by the FluidSynth software synthesizer. The length is the
-// time of the file's last event, and exactly that much sound is made.
+// MIDI and RIFF MIDI files, played by our own sequencer on the FluidSynth software synthesizer.
+// The length is the time of the file's last event, and exactly that much sound is made.
 
 #include <memory>
 #include <string>
 
 #include "media/engine/Source.h"
 
-struct _fluid_player_t;
-
 namespace media {
 
 struct Synthesizer;
+class MidiSequencer;
 
 class MidiSource final : public Source {
 public:
@@ -21,20 +20,19 @@ public:
 
     int rate() const override;
     int channels() const override { return 2; }
-    int lengthMs() const override { return int(lengthUs_ / 1000); }
+    int lengthMs() const override { return lengthMs_; }
     long read(float* out, long frames) override;
     bool rewind() override;
+    std::string failure() const override { return failure_; }
 
 private:
-    MidiSource(std::string smf, long long lengthUs, std::unique_ptr<Synthesizer> synthesizer);
-    bool startPlayer();
+    explicit MidiSource(std::string file);
 
-    std::string smf_;
-    long long lengthUs_;
-    long long totalFrames_;
-    long long madeFrames_ = 0;
+    const std::string file_;  // the bytes that the sequencer's events are read from
+    int lengthMs_ = 0;
     std::unique_ptr<Synthesizer> synthesizer_;
-    _fluid_player_t* player_ = nullptr;
+    std::unique_ptr<MidiSequencer> sequencer_;
+    std::string failure_;
 };
 
 }  // namespace media

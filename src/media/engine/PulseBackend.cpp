@@ -242,7 +242,14 @@ void PulseBackend::fill(std::size_t bytes) {
             pa_stream_cancel_write(stream_);
             return;
         }
-        if (pa_stream_write(stream_, data, sound, nullptr, 0, PA_SEEK_RELATIVE) < 0 || sound < size) return;
+        if (pa_stream_write(stream_, data, sound, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+        if (sound < size) {
+            // No more sound for now. The server starts a stream only once kRequestUsec is queued
+            // and asks for more only as it plays, so what is queued, however little (a whole
+            // track may be shorter), is played now.
+            Send(pa_stream_trigger(stream_, nullptr, nullptr));
+            return;
+        }
         bytes -= std::min(size, bytes);
     }
 }

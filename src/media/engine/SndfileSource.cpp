@@ -39,13 +39,22 @@ std::unique_ptr<SndfileSource> SndfileSource::Open(const std::string& path, std:
     else if (info.samplerate < kMinRate || info.samplerate > kMaxRate)
         refusal = "the sound's rate of " + std::to_string(info.samplerate) +
                   " Hz is outside the 1,000 to 768,000 Hz that can be played";
+    else if (info.frames < 0 || info.frames == SF_COUNT_MAX)
+        refusal = "the length of its sound cannot be told: the file is damaged or cut short";
     if (!refusal.empty()) {
         sf_close(file);
         ::close(fd);
         error = FileError(path, refusal);
         return nullptr;
     }
-    return std::unique_ptr<SndfileSource>(new SndfileSource(fd, file, info.samplerate, info.channels, info.frames));
+    std::unique_ptr<SndfileSource> source(new SndfileSource(fd, file, info.samplerate, info.channels, info.frames));
+    // What opens but does not decode would play as nothing at all.
+    float first[kMaxChannels];
+    if (info.frames > 0 && (source->read(first, 1) != 1 || !source->rewind())) {
+        error = FileError(path, "its sound cannot be decoded: the file is damaged");
+        return nullptr;
+    }
+    return source;
 }
 
 SndfileSource::SndfileSource(int fd, sf_private_tag* file, int rate, int channels, long long frames)
@@ -53,18 +62,33 @@ SndfileSource::SndfileSource(int fd, sf_private_tag* file, int rate, int channel
       file_(file),
       rate_(rate),
       channels_(channels),
-      lengthMs_(int(std::min<long long>(std::max(frames, 0LL) * 1000 / rate, INT_MAX))) {}
+      lengthMs_(int(std::min<long double>((long double)frames * 1000 / rate, INT_MAX))) {}
 
 SndfileSource::~SndfileSource() {
-    sf_close(file_);
+    if (file_) sf_close(file_);
     ::close(fd_);
 }
 
 long SndfileSource::read(float* out, long frames) {
+    if (!file_) return 0;
     const sf_count_t got = sf_readf_float(file_, out, frames);
-    return got > 0 ? long(got) : 0;
+    if (got > 0) return long(got);
+    // Where the decoder gives up on damaged data (a FLAC or MPEG stream that loses its sync),
+    // libsndfile says so; the end of the sound leaves no error.
+    if (sf_error(file_) != SF_ERR_NO_ERROR) {
+        failure_ = std::string("its sound cannot be decoded further (") + sf_strerror(file_) + ")";
+    }
+    return 0;
 }
 
-bool SndfileSource::rewind() { return sf_seek(file_, 0, SEEK_SET) == 0; }
+bool SndfileSource::rewind() {
+    failure_.clear();
+    if (file_ && sf_seek(file_, 0, SEEK_SET) == 0) return true;
+    // libsndfile cannot seek in some coded sounds (GSM 6.10): it reads them anew from the start.
+    if (file_) sf_close(file_);
+    SF_INFO info{};
+    file_ = ::lseek(fd_, 0, SEEK_SET) == 0 ? sf_open_fd(fd_, SFM_READ, &info, SF_FALSE) : nullptr;
+    return file_ != nullptr;
+}
 
 }  // namespace media

@@ -20,6 +20,7 @@ public:
     int channels() const override { return channels_; }
     int lengthMs() const override { return lengthMs_; }
     long read(float* out, long frames) override;
+    std::string failure() const override { return failure_; }
     bool rewind() override;
 
 private:
@@ -30,6 +31,7 @@ private:
     int rate_;
     int channels_;
     int lengthMs_;
+    std::string failure_;
 };
 
 }  // namespace media

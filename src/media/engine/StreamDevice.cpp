@@ -17,9 +17,13 @@ constexpr long kDecodeFrames = 4096;
 // How long the decoding thread rests when the ring is full: a fifth of what the ring holds,
 // so that it never runs low, and few wake-ups a second.
 constexpr std::chrono::milliseconds kRest(100);
-// Decoded before the device is handed out, so that the first period has sound even when the
-// decoding thread is slow to get a core: about 190 ms at 44.1 kHz, a few milliseconds of work.
-constexpr int kFirstFeeds = 2;
+// Decoded before the device is handed out, so that Play finds sound even when the decoding
+// thread is slow to get a core, and the sound server gets at least the 40 ms it waits for before
+// it starts a stream: a few milliseconds of work. Counted in what has reached the ring, at the
+// output's rate, not in blocks read: SDL's resampler holds back the input of 512 output frames
+// (2,229 frames at 192 kHz for 44.1 kHz), so two blocks of 4096 gave 31 ms at 192 kHz and
+// nothing at all from 384 kHz up.
+constexpr int kFirstMillis = 150;
 
 }  // namespace
 
@@ -39,7 +43,9 @@ StreamDevice::StreamDevice(std::unique_ptr<Source> source, std::unique_ptr<Audio
     : source_(std::move(source)),
       output_(std::move(output)),
       decoded_(std::size_t(kDecodeFrames) * source_->channels()) {
-    for (int i = 0; i < kFirstFeeds; ++i) feed();
+    const std::uint64_t first = std::uint64_t(output_->rate()) * kFirstMillis / 1000;
+    while (output_->ringFrames() < first && feed()) {
+    }
     output_->pump();
     thread_ = std::thread([this] { decode(); });
 }
@@ -71,7 +77,12 @@ bool StreamDevice::feed() {
     if (got > 0) {
         output_->put(decoded_.data(), got);
     } else {
-        // The end of the sound, or where it can no longer be decoded: the device stops there.
+        // The end of the sound, or where it can no longer be decoded: the device stops there,
+        // failed in the second case.
+        if (!sourceEnded_) {
+            failure_ = source_->failure();
+            if (!failure_.empty()) failed_.store(true, std::memory_order_release);
+        }
         sourceEnded_ = true;
         output_->endOfInput();
     }
@@ -115,21 +126,28 @@ int StreamDevice::lengthMs() const { return source_->lengthMs(); }
 
 int StreamDevice::positionMs() const {
     const int length = source_->lengthMs();
-    // At the end the position is the length exactly, and only there: once the last frame is heard.
-    if (output_->ended()) return length;
+    // At the end the position is the length exactly, and only there: once the last frame is
+    // heard. A device whose decoder gave up stays where its sound stopped.
+    if (output_->ended() && !failed_.load(std::memory_order_acquire)) return length;
     const long long heard = (long long)(output_->heardFrames() * 1000 / std::uint64_t(output_->rate()));
     return int(std::min<long long>(heard, std::max(length - 1, 0)));
 }
 
 int StreamDevice::msUntilEndHeard() const { return output_->msUntilEnd(); }
 
-std::string StreamDevice::failure() const { return output_->failure(); }
+// The output's, or the decoder's once what it gave has been heard.
+std::string StreamDevice::failure() const {
+    if (std::string lost = output_->failure(); !lost.empty()) return lost;
+    return output_->ended() && failed_.load(std::memory_order_acquire) ? failure_ : "";
+}
 
 void StreamDevice::rewind() {
     stop();
     {
         std::lock_guard<std::mutex> guard(lock_);
         output_->flush();
+        failed_.store(false, std::memory_order_relaxed);
+        failure_.clear();
         // A source that cannot go back has nothing more to give.
         sourceEnded_ = !source_->rewind();
     }

@@ -3,6 +3,7 @@
 // audio output. The thread keeps the output's ring topped up from the moment the device
 // opens, so that playing starts at once.
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,10 @@ private:
     bool sourceEnded_ = false;
     std::vector<float> decoded_;
     std::thread thread_;
+    // Why the source could not be decoded to its end: written by the decoding thread before it
+    // sets failed_, and left alone until rewind.
+    std::string failure_;
+    std::atomic<bool> failed_{false};
 };
 
 }  // namespace media

@@ -8,17 +8,23 @@
 #include <memory>
 #include <string>
 
+#include "media/engine/MidiSequencer.h"
+
 namespace media {
 
 // The sound font: the path in the environment variable QUILBY_SOUNDFONT when it is set and
 // not empty, otherwise the system's General MIDI sound font.
 std::string SoundFontPath();
 
-struct Synthesizer {
+struct Synthesizer final : MidiSynth {
     Synthesizer() = default;
     Synthesizer(const Synthesizer&) = delete;
     Synthesizer& operator=(const Synthesizer&) = delete;
-    ~Synthesizer();
+    ~Synthesizer() override;
+
+    void reset() override;
+    void send(const MidiMessage& message) override;
+    bool render(float* out, long frames) override;
 
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
