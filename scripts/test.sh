@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite, makes and
-# checks the Debian package, then the suite again under the sanitizers, then the fuzz
-# targets for a bounded time.
+# checks the Debian package, then the suite again under the sanitizers (the engine's and
+# playback's tests under ThreadSanitizer), then the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,5 +20,12 @@ appstreamcli validate --no-net data/quilby-mp3-player.metainfo.xml
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILBY_SANITIZE=ON -DQUILBY_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
 (cd build-asan && ctest --output-on-failure -j"$(nproc)")
+# The tests of the engine and of playback again, built with ThreadSanitizer: the threads that
+# share the sound (decoding, the output's callback, the output closer, the UI) race nowhere.
+# Suppressed: only reports from inside libraries that are not built with it (tests/tsan.supp).
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILBY_TSAN=ON -DQUILBY_BENCH=OFF >/dev/null
+mapfile -t threaded < <(cd tests && ls media_*_test.cpp playback_*_test.cpp | sed 's/\.cpp$//')
+cmake --build build-tsan -j"$(nproc)" --target "${threaded[@]}"
+(cd build-tsan && TSAN_OPTIONS="suppressions=$PWD/../tests/tsan.supp" ctest --output-on-failure -j"$(nproc)" -R '^(media|playback)_')
 # Our own parsers under libFuzzer, a bounded time each (QUILBY_FUZZ_SECONDS, default 60).
 bash scripts/fuzz.sh "${QUILBY_FUZZ_SECONDS:-60}"

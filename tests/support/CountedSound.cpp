@@ -63,7 +63,7 @@ std::vector<Stretch> Stretches(const std::vector<float>& samples) {
     return runs;
 }
 
-const int kUnsure = Frames(SoundServer::kRenderAheadMs);
+const int kUnsure = Frames(2 * SoundServer::kSinkBlockMs);
 
 void ExpectHeard(const Stretch& heard, int track, int from, int to) {
     EXPECT_EQ(heard.track, track) << heard;

@@ -35,7 +35,7 @@ std::ostream& operator<<(std::ostream& out, const Stretch& run);
 std::vector<Stretch> Stretches(const std::vector<float>& samples);
 
 // How far off the start of a stretch recorded from the test sound server may be, either way:
-// what its sink renders ahead (SoundServer::kRenderAheadMs).
+// what its sink may have rendered ahead (twice SoundServer::kSinkBlockMs).
 extern const int kUnsure;
 
 // Frames `from`..`to` of `track` were heard, the start as exactly as the recording tells it.

@@ -131,7 +131,7 @@ void SoundServer::StartRecorder() {
     const std::string path = folder_ / ("recording" + std::to_string(++pieces_) + ".raw");
     recorder_ = Spawn({"sh", "-c",
                        "exec parec -d capture.monitor --raw --format=float32le --channels=2 --latency-msec=" +
-                           std::to_string(kRenderAheadMs) + " >'" + path + "'"},
+                           std::to_string(kSinkBlockMs) + " >'" + path + "'"},
                       folder_ / "recorder.log");
     if (recorder_ < 0 || !WaitFor([](const std::string& file) { return SizeOf(file) > 0; }, path)) {
         throw std::runtime_error("parec records nothing: " + ReadFile(folder_ / "recorder.log"));

@@ -13,14 +13,15 @@
 
 class SoundServer {
 public:
-    // How much the sink renders ahead of the clock, as the recorder's latency asks of it. The
+    // The sink's block, as the recorder's latency asks of it: the sink renders whole blocks
+    // while it is less than one block ahead of the clock, so up to two blocks ahead. The
     // monitor hands the recorder what the sink renders, before it is due to be heard; when a
     // stream corks or starts, the sink rewinds what it rendered ahead and renders it again, and
     // the monitor cannot take back what it already handed over. So where a stream is corked,
-    // flushed or starts after silence, the recording may hold up to this much of it that no
+    // flushed or starts after silence, the recording may hold up to two blocks of it that no
     // speaker would have played (frames recorded before a cork come again after it), or miss
     // as much that a speaker would have played.
-    static constexpr int kRenderAheadMs = 10;
+    static constexpr int kSinkBlockMs = 10;
     // How much a stream may still play after the position that a Pause or Stop found, on a busy
     // machine: the server's own block and the way of the command to it, well under the half
     // second it holds queued.

@@ -7,19 +7,31 @@
 
 bool ReturnsWithin(std::chrono::milliseconds limit, const std::function<void()>& call,
                    const std::function<void()>& unblock) {
+    using Clock = std::chrono::steady_clock;
     std::mutex lock;
-    std::condition_variable returned;
-    bool done = false;
+    std::condition_variable changed;
+    Clock::time_point started;
+    bool calling = false, done = false;
     std::thread caller([&] {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            started = Clock::now();
+            calling = true;
+        }
+        changed.notify_one();
         call();
-        std::lock_guard<std::mutex> guard(lock);
-        done = true;
-        returned.notify_one();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            done = true;
+        }
+        changed.notify_one();
     });
     bool inTime;
     {
+        // Timed from the call itself: a new thread may wait a while for a core on a busy machine.
         std::unique_lock<std::mutex> guard(lock);
-        inTime = returned.wait_for(guard, limit, [&] { return done; });
+        changed.wait(guard, [&] { return calling; });
+        inTime = changed.wait_until(guard, started + limit, [&] { return done; });
     }
     if (!inTime) unblock();
     caller.join();
