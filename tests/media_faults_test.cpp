@@ -72,6 +72,7 @@ public:
         at_ += frames;
         return frames;
     }
+    std::string failure() const override { return ""; }
     bool rewind() override {
         at_ = 0;
         return true;

@@ -155,8 +155,7 @@ TEST_F(SoundServerOutput, EveryTrackIsHeardWholeWhateverItsRateAndLength) {
         const std::vector<int> sounds = Sounds(server->StopRecording());
         const std::string name = std::to_string(c.rate) + " Hz, " + std::to_string(c.millis) + " ms";
         EXPECT_EQ(sounds.size(), std::size_t(kRuns)) << name << ": " << ::testing::PrintToString(sounds);
-        for (const int frames : sounds)
-            EXPECT_NEAR(frames, Frames(c.millis), Frames(SoundServer::kRenderAheadMs)) << name;
+        for (const int frames : sounds) EXPECT_NEAR(frames, Frames(c.millis), counted::kUnsure) << name;
     }
 }
 

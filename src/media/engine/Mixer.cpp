@@ -83,6 +83,7 @@ std::uint64_t Mixer::heard() const {
             const auto since = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - clockWhen_);
             const std::int64_t frames = since.count() * rate_ / 1000000;
             frame = frames >= 0 ? frame + std::uint64_t(frames) : frame - std::min(frame, std::uint64_t(-frames));
+            frame = std::min(frame, clockLimit_);
         }
     }
     // A backend's word that corrects an earlier one by a little holds the sound still instead of
@@ -94,11 +95,12 @@ std::uint64_t Mixer::heard() const {
     return frame;
 }
 
-void Mixer::heardAt(std::uint64_t frame, Clock::time_point when, bool moving) {
+void Mixer::heardAt(std::uint64_t frame, Clock::time_point when, bool moving, std::uint64_t limit) {
     std::lock_guard<std::mutex> guard(clockLock_);
     clockFrame_ = frame;
     clockWhen_ = when;
     clockMoving_ = moving;
+    clockLimit_ = limit;
 }
 
 void Mixer::standStill() { heardAt(heard(), Clock::now(), false); }

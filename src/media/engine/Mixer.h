@@ -63,8 +63,8 @@ public:
     std::uint64_t written() const { return written_.load(); }
     std::uint64_t heard() const;
     // The backend's word: `frame` is heard at `when`, and the frames after it follow at the rate
-    // while `moving`; otherwise the sound stands still at `frame`.
-    void heardAt(std::uint64_t frame, Clock::time_point when, bool moving);
+    // while `moving`, up to `limit` at most; otherwise the sound stands still at `frame`.
+    void heardAt(std::uint64_t frame, Clock::time_point when, bool moving, std::uint64_t limit = UINT64_MAX);
     // The sound stands still where it is heard now (the backend holds it, or has gone).
     void standStill();
     // What is pulled next is written from `frame` on (it is not yet heard): the frames after it
@@ -112,6 +112,7 @@ private:
     std::uint64_t clockFrame_ = 0;
     Clock::time_point clockWhen_{};
     bool clockMoving_ = false;
+    std::uint64_t clockLimit_ = UINT64_MAX;
 };
 
 }  // namespace media

@@ -184,20 +184,19 @@ void PulseBackend::retryLater() {
 }
 
 // With the main loop locked, the server's timing just come. Of what the server has read from the
-// stream, what its device still holds is not yet heard; the server counts the stream's bytes as
-// the mixer counts its frames, apart from where a flush moved the server's count. While the
-// server plays the stream the sound moves on from there; otherwise (corked, not yet begun, run
-// dry) it stands, and the next timing, a moment later, says how far it got meanwhile.
+// stream, what its device still holds is not yet heard, and is heard as the device plays on, up
+// to what the server has read; the server counts the stream's bytes as the mixer counts its
+// frames, apart from where a flush moved the server's count. Held, the sound stands where hold()
+// left it; the server's counts move meanwhile as it takes back from its device what was not yet
+// played.
 void PulseBackend::tell() {
-    // Held, the sound stands where hold() left it; the server's counts move meanwhile as it
-    // takes back from its device what was not yet played.
     const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
     if (corked_ || !timing || timing->read_index_corrupt || timing->write_index_corrupt) return;
     const auto written = std::int64_t(mixer_->written());
     const std::int64_t moved = timing->write_index - written * kFrameBytes;
+    const std::int64_t read = std::clamp<std::int64_t>((timing->read_index - moved) / kFrameBytes, 0, written);
     const auto inDevice = std::int64_t(timing->sink_usec) * rate_ / 1000000;
-    const std::int64_t heard = (timing->read_index - moved) / kFrameBytes - inDevice;
-    mixer_->heardAt(std::uint64_t(std::clamp<std::int64_t>(heard, 0, written)), Clock::now(), timing->playing);
+    mixer_->heardAt(std::uint64_t(std::max<std::int64_t>(read - inDevice, 0)), Clock::now(), true, std::uint64_t(read));
 }
 
 void PulseBackend::Timed(pa_stream*, int success, void* self) {
