@@ -1,7 +1,7 @@
 #pragma once
 // A byte ring with one writer thread and one reader thread and no lock: each side only
 // advances its own counter, and the counters only grow, so either side can tell what the
-// other has finished with from one atomic load. The audio callback reads from it; the
+// other has finished with from one atomic load. The mixer reads from it; the
 // decoding thread writes into it.
 
 #include <algorithm>

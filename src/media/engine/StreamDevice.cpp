@@ -69,7 +69,7 @@ void StreamDevice::decode() {
 }
 
 // One step of moving sound from the source towards the output; false when there is nothing
-// to do until the callback has taken some.
+// to do until the mixer has taken some.
 bool StreamDevice::feed() {
     output_->pump();
     if (!output_->wantsInput()) return false;
