@@ -243,10 +243,12 @@ void PulseBackend::fill(std::size_t bytes) {
         }
         if (pa_stream_write(stream_, data, sound, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
         if (sound < size) {
-            // No more sound for now. The server starts a stream only once kRequestUsec is queued
-            // and asks for more only as it plays, so what is queued, however little (a whole
-            // track may be shorter), is played now.
-            Send(pa_stream_trigger(stream_, nullptr, nullptr));
+            // No more sound to come. The server starts a stream only once kRequestUsec is queued,
+            // so what is queued, however little (a whole track may be shorter), is played now.
+            // While more is coming (a decoder behind), the stream asks again shortly instead: a
+            // trigger then would let the server run on past what it has, and drop the start of
+            // what comes next.
+            if (!pulled.wanting) Send(pa_stream_trigger(stream_, nullptr, nullptr));
             return;
         }
         bytes -= std::min(size, bytes);

@@ -78,8 +78,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(int rate, std::string& error) {
         }
     }
     auto opening = std::make_shared<Opening>();
+    std::thread opener;
     try {
-        std::thread([opening, want, changes] {
+        opener = std::thread([opening, want, changes] {
             SDL_AudioSpec have{};
             const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, changes);
             std::lock_guard<std::mutex> guard(opening->lock);
@@ -92,18 +93,23 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(int rate, std::string& error) {
             opening->have = have;
             if (!device) opening->error = SDL_GetError();
             opening->done.notify_all();
-        }).detach();
+        });
     } catch (const std::system_error& e) {
         error = std::string("No audio output is available (") + e.what() + ")";
         return nullptr;
     }
-    std::unique_lock<std::mutex> guard(opening->lock);
-    if (!opening->done.wait_for(guard, kOpenBound, [&] { return opening->finished; })) {
-        opening->abandoned = true;
-        late = opening;
-        error = "No audio output is available (the system's audio device does not answer)";
-        return nullptr;
+    {
+        std::unique_lock<std::mutex> guard(opening->lock);
+        if (!opening->done.wait_for(guard, kOpenBound, [&] { return opening->finished; })) {
+            opening->abandoned = true;
+            late = opening;
+            guard.unlock();
+            opener.detach();
+            error = "No audio output is available (the system's audio device does not answer)";
+            return nullptr;
+        }
     }
+    opener.join();  // it has finished: no thread is left behind
     if (opening->device == 0) {
         error = "No audio output is available (" + opening->error + ")";
         return nullptr;
