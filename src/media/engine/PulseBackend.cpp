@@ -113,6 +113,7 @@ bool PulseBackend::start(Mixer& mixer, bool held, std::string& error) {
     }
     pa_stream_set_state_callback(stream_, &PulseBackend::StreamStateChanged, this);
     pa_stream_set_write_callback(stream_, &PulseBackend::Write, this);
+    pa_stream_set_underflow_callback(stream_, &PulseBackend::RanDry, this);
     pa_buffer_attr buffer;
     buffer.maxlength = std::uint32_t(-1);
     buffer.tlength = std::uint32_t(pa_usec_to_bytes(kQueueUsec, &format));
@@ -165,6 +166,11 @@ void PulseBackend::ServerInfo(pa_context*, const pa_server_info* info, void* con
     auto* self = static_cast<PulseBackend*>(context);
     if (info && pa_sample_spec_valid(&info->sample_spec)) self->rate_ = int(info->sample_spec.rate);
 }
+
+// A trigger lets the server play what it holds without waiting for a start's worth; once that
+// has played, the server would run on past it while nothing is written, and drop the start of
+// what is written next. So the stream waits for a start's worth again.
+void PulseBackend::RanDry(pa_stream* stream, void*) { Send(pa_stream_prebuf(stream, nullptr, nullptr)); }
 
 void PulseBackend::Write(pa_stream*, std::size_t bytes, void* self) { static_cast<PulseBackend*>(self)->fill(bytes); }
 

@@ -63,6 +63,7 @@ private:
 
     PulseBackend() = default;
     static void Write(pa_stream* stream, std::size_t bytes, void* self);
+    static void RanDry(pa_stream* stream, void* self);
     static void Tick(pa_mainloop_api* api, pa_time_event* event, const struct timeval* at, void* self);
     static void Timed(pa_stream* stream, int success, void* self);
     static void Retry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* at, void* self);
