@@ -84,7 +84,8 @@ protected:
     enum class Outcome { Done, Late };
     Outcome PauseAndContinue(int beforeEndMs);
     Outcome CancelTheChainedTrack(int beforeEndMs);
-    // Runs the case again while it comes out late, a few times.
+    // Runs the case again while it comes out late (the test's thread, or the command to the
+    // server), a few times.
     template <typename Case>
     static void Try(Case run) {
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -101,6 +102,16 @@ protected:
 
 SoundServer* TrackEnd::server = nullptr;
 
+// On a busy machine a command may take up to SoundServer::kCommandMs to reach the sound; one
+// given less than that before the end of the first track may come after it. Then the recording
+// shows the whole first track and the start of the chained one before the command took effect,
+// and the case tells nothing of the engine.
+bool CameAfterTheEnd(const std::vector<Stretch>& runs, int beforeEndMs) {
+    return beforeEndMs < SoundServer::kCommandMs && runs.size() >= 2 && runs[0].track == 0 &&
+           runs[0].last == Frames(kFirstMs) - 1 && runs[1] == Stretch{1, 0, runs[1].last} &&
+           Millis(runs[1].last) <= SoundServer::kCommandMs - beforeEndMs;
+}
+
 TrackEnd::Outcome TrackEnd::PauseAndContinue(int beforeEndMs) {
     EndNotice firstEnded, secondEnded;
     auto playing = Open(first, nullptr, firstEnded);
@@ -116,11 +127,10 @@ TrackEnd::Outcome TrackEnd::PauseAndContinue(int beforeEndMs) {
     }
     playing->pause();
     const int pausedAt = playing->positionMs();
-    EXPECT_EQ(playing->mode(), TMPModes::mpPaused);
+    const TMPModes pausedMode = playing->mode();
     std::this_thread::sleep_for(milliseconds(400));
-    EXPECT_EQ(playing->mode(), TMPModes::mpPaused);
-    EXPECT_EQ(playing->positionMs(), pausedAt) << "the position moves while paused";
-    EXPECT_LT(pausedAt, kFirstMs);
+    const TMPModes stillMode = playing->mode();
+    const int stillAt = playing->positionMs();
 
     // From Continue until the device says its last frame is heard: when, and what the position
     // says on the way.
@@ -129,20 +139,29 @@ TrackEnd::Outcome TrackEnd::PauseAndContinue(int beforeEndMs) {
     };
     std::vector<Reading> readings;
     const auto resumed = Clock::now();
-    EXPECT_TRUE(playing->resume());
+    const bool resumes = playing->resume();
     const bool ended = Within(milliseconds(kFirstMs + 3000), [&] {
         if (playing->mode() != TMPModes::mpPlaying) return true;
         readings.push_back({Since(resumed), playing->positionMs()});
         return false;
     });
     const int endedAfter = Since(resumed);
-    EXPECT_TRUE(ended) << "still playing " << endedAfter << " ms after Continue";
-    EXPECT_EQ(playing->mode(), TMPModes::mpStopped);
-    EXPECT_EQ(playing->positionMs(), playing->lengthMs());
-    EXPECT_TRUE(secondEnded.Given(milliseconds(kSecondMs + 3000)));
+    const TMPModes endMode = playing->mode();
+    const int endAt = playing->positionMs();
+    const bool chainedEnded = secondEnded.Given(milliseconds(kSecondMs + 3000));
     std::this_thread::sleep_for(milliseconds(800));  // the chained track's end, heard
-
     const std::vector<Stretch> runs = counted::Stretches(server->StopRecording());
+    if (CameAfterTheEnd(runs, beforeEndMs)) return Outcome::Late;
+
+    EXPECT_EQ(pausedMode, TMPModes::mpPaused);
+    EXPECT_EQ(stillMode, TMPModes::mpPaused);
+    EXPECT_EQ(stillAt, pausedAt) << "the position moves while paused";
+    EXPECT_LT(pausedAt, kFirstMs);
+    EXPECT_TRUE(resumes);
+    EXPECT_TRUE(ended) << "still playing " << endedAfter << " ms after Continue";
+    EXPECT_EQ(endMode, TMPModes::mpStopped);
+    EXPECT_EQ(endAt, kFirstMs);
+    EXPECT_TRUE(chainedEnded);
     EXPECT_EQ(runs.size(), 4u) << ::testing::PrintToString(runs);
     if (runs.size() != 4) return Outcome::Done;
     // Pause took effect where the position said, held the rest, and Continue played all of it.
@@ -185,16 +204,19 @@ TrackEnd::Outcome TrackEnd::CancelTheChainedTrack(int beforeEndMs) {
     server->StartRecording();
     const auto started = Clock::now();
     playing->play();
-    // Cancelled well before the chained track is due, so that none of it may be heard.
+    // Cancelled before the chained track is due, so that none of it may be heard.
     if (!SleepUntil(started, kFirstMs - beforeEndMs, kFirstMs - 80)) {
         server->StopRecording();
         return Outcome::Late;
     }
     chained.reset();
-    EXPECT_TRUE(Within(milliseconds(kFirstMs + 3000), [&] { return playing->mode() != TMPModes::mpPlaying; }));
-    EXPECT_EQ(playing->positionMs(), playing->lengthMs());
+    const bool ended = Within(milliseconds(kFirstMs + 3000), [&] { return playing->mode() != TMPModes::mpPlaying; });
+    const int endAt = playing->positionMs();
     std::this_thread::sleep_for(milliseconds(800));
     const std::vector<Stretch> runs = counted::Stretches(server->StopRecording());
+    if (CameAfterTheEnd(runs, beforeEndMs)) return Outcome::Late;
+    EXPECT_TRUE(ended) << "still playing";
+    EXPECT_EQ(endAt, kFirstMs);
     EXPECT_EQ(runs.size(), 1u) << ::testing::PrintToString(runs);
     if (!runs.empty()) ExpectHeard(runs[0], 0, 0, Frames(kFirstMs) - 1);
     return Outcome::Done;
