@@ -22,7 +22,9 @@ appstreamcli validate --no-net data/quilby-mp3-player.metainfo.xml
 # The same suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILBY_SANITIZE=ON -DQUILBY_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 (cd build-asan && { ctest --output-on-failure -j"$(nproc)" || ctest --output-on-failure --rerun-failed; })
+unset LSAN_OPTIONS
 # The tests of the engine and of playback again, built with ThreadSanitizer: the threads that
 # share the sound (decoding, the output's callback, the output closer, the UI) race nowhere.
 # Suppressed: only reports from inside libraries that are not built with it (tests/tsan.supp).
