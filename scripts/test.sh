@@ -28,9 +28,11 @@ unset LSAN_OPTIONS
 # The tests of the engine and of playback again, built with ThreadSanitizer: the threads that
 # share the sound (decoding, the output's callback, the output closer, the UI) race nowhere.
 # Suppressed: only reports from inside libraries that are not built with it (tests/tsan.supp).
+# Left out: the two tests that check the recorded sound's timing to the frame, which the
+# sanitizer's slowdown distorts; they run in both suites above.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILBY_TSAN=ON -DQUILBY_BENCH=OFF >/dev/null
 mapfile -t threaded < <(cd tests && ls media_*_test.cpp playback_*_test.cpp | sed 's/\.cpp$//')
 cmake --build build-tsan -j"$(nproc)" --target "${threaded[@]}"
-(cd build-tsan && TSAN_OPTIONS="suppressions=$PWD/../tests/tsan.supp" ctest --output-on-failure -j"$(nproc)" -R '^(media|playback)_')
+(cd build-tsan && TSAN_OPTIONS="suppressions=$PWD/../tests/tsan.supp" ctest --output-on-failure -j"$(nproc)" -R '^(media|playback)_' -E '^media_(sound_server|track_end)_test$')
 # Our own parsers under libFuzzer, a bounded time each (QUILBY_FUZZ_SECONDS, default 60).
 bash scripts/fuzz.sh "${QUILBY_FUZZ_SECONDS:-60}"
