@@ -170,7 +170,15 @@ void PulseBackend::ServerInfo(pa_context*, const pa_server_info* info, void* con
 // A trigger lets the server play what it holds without waiting for a start's worth; once that
 // has played, the server would run on past it while nothing is written, and drop the start of
 // what is written next. So the stream waits for a start's worth again.
-void PulseBackend::RanDry(pa_stream* stream, void*) { Send(pa_stream_prebuf(stream, nullptr, nullptr)); }
+void PulseBackend::RanDry(pa_stream* stream, void* self) {
+    // The news may come after more was written; it counts only when the server ran dry at the
+    // end of all that is written. Where the write position is not known, the stream counts as
+    // dry, which only keeps unwrite() from going back.
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    static_cast<PulseBackend*>(self)->dry_ =
+        !timing || timing->write_index_corrupt || pa_stream_get_underflow_index(stream) >= timing->write_index;
+    Send(pa_stream_prebuf(stream, nullptr, nullptr));
+}
 
 void PulseBackend::Write(pa_stream*, std::size_t bytes, void* self) { static_cast<PulseBackend*>(self)->fill(bytes); }
 
@@ -202,7 +210,14 @@ void PulseBackend::tell() {
     const std::int64_t moved = timing->write_index - written * kFrameBytes;
     const std::int64_t read = std::clamp<std::int64_t>((timing->read_index - moved) / kFrameBytes, 0, written);
     const auto inDevice = std::int64_t(timing->sink_usec) * rate_ / 1000000;
-    mixer_->heardAt(std::uint64_t(std::max<std::int64_t>(read - inDevice, 0)), Clock::now(), true, std::uint64_t(read));
+    auto heard = std::max<std::int64_t>(read - inDevice, 0);
+    if (!timing->playing) {
+        // Run dry, the device goes on playing silence for the stream: its latency, which grows
+        // when another stream or a recorder lets the device run further ahead, says nothing more
+        // of what is left of ours, which only plays on.
+        heard = std::max(heard, std::min(std::int64_t(mixer_->heard()), read));
+    }
+    mixer_->heardAt(std::uint64_t(heard), Clock::now(), true, std::uint64_t(read));
 }
 
 void PulseBackend::Timed(pa_stream*, int success, void* self) {
@@ -248,6 +263,7 @@ void PulseBackend::fill(std::size_t bytes) {
             return;
         }
         if (pa_stream_write(stream_, data, sound, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+        dry_ = false;
         if (sound < size) {
             // No more sound to come. The server starts a stream only once kRequestUsec is queued,
             // so what is queued, however little (a whole track may be shorter), is played now.
@@ -293,6 +309,10 @@ void PulseBackend::unwrite(std::uint64_t frames) {
     // The frame before the ones taken back is written again where it stands, which moves the
     // server's write position back to just after it; what is written next goes on from there.
     // The server plays nothing past its write position, so what stood there is never heard.
+    // A stream that has run dry takes nothing back: the server has read all of it, and a write
+    // before what it has read is then dropped and leaves its write position behind, so that the
+    // start of what is written next would be dropped as well.
+    if (dry_) return;
     frames = std::min(frames, written > heard + 1 ? written - heard - 1 : 0);
     float last[Mixer::kChannels];
     if (frames == 0 || !mixer_->writtenFrame(written - frames - 1, last)) return;

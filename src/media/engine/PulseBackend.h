@@ -82,6 +82,9 @@ private:
     Mixer* mixer_ = nullptr;
     int rate_ = 0;
     bool corked_ = false;  // the owners', under the main loop's lock
+    // The server has played all that was written and nothing has been written since, under the
+    // main loop's lock.
+    bool dry_ = false;
     std::atomic<bool> lost_{false};
     std::chrono::steady_clock::time_point deadline_;
     pa_threaded_mainloop* loop_ = nullptr;
