@@ -1,7 +1,7 @@
 // What the player meets when the sound server fails, measured through a private PulseAudio server
 // (the tests' own, with a null sink recorded from its monitor):
 // - the server killed mid-track and started again: from the start of the new server until the
-//   track's position moves on again (the engine follows the server's own count of what it has
+//   track's position moves on past where it stood again (the engine follows the server's own count of what it has
 //   played), and whether the rest of the track is then recorded from the sink;
 // - the server hung (SIGSTOP): how long the first Open waits before it gives up, and the longest
 //   of the calls the window makes on a playing track (position, mode, Pause, Continue, Stop).
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
             const int stood = player.Position();
             const auto started = Clock::now();
             server.Start();
-            while (player.Position() == stood && Since(started) < 8000) std::this_thread::sleep_for(milliseconds(1));
+            while (player.Position() <= stood && Since(started) < 8000) std::this_thread::sleep_for(milliseconds(1));
             const double moved = Since(started);
             server.StartRecording();
             std::this_thread::sleep_for(milliseconds(1000));
