@@ -188,12 +188,14 @@ void PulseBackend::Retry(pa_mainloop_api*, pa_time_event*, const struct timeval*
     if (room != std::size_t(-1)) backend->fill(room);
 }
 
-void PulseBackend::retryLater() {
-    const pa_usec_t at = pa_rtclock_now() + kRetryUsec;
-    if (retry_) {
-        pa_context_rttime_restart(server_, retry_, at);
+void PulseBackend::retryLater() { schedule(retry_, kRetryUsec, &PulseBackend::Retry); }
+
+void PulseBackend::schedule(pa_time_event*& event, pa_usec_t after, pa_time_event_cb_t call) {
+    const pa_usec_t at = pa_rtclock_now() + after;
+    if (event) {
+        pa_context_rttime_restart(server_, event, at);
     } else {
-        retry_ = pa_context_rttime_new(server_, at, &PulseBackend::Retry, this);
+        event = pa_context_rttime_new(server_, at, call, this);
     }
 }
 
@@ -234,14 +236,7 @@ void PulseBackend::Tick(pa_mainloop_api*, pa_time_event*, const struct timeval*,
     backend->tickLater();
 }
 
-void PulseBackend::tickLater() {
-    const pa_usec_t at = pa_rtclock_now() + kTickUsec;
-    if (tick_) {
-        pa_context_rttime_restart(server_, tick_, at);
-    } else {
-        tick_ = pa_context_rttime_new(server_, at, &PulseBackend::Tick, this);
-    }
-}
+void PulseBackend::tickLater() { schedule(tick_, kTickUsec, &PulseBackend::Tick); }
 
 // Runs on the stream's thread, or an owner's, with the main loop locked.
 void PulseBackend::fill(std::size_t bytes) {

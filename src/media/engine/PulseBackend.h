@@ -77,7 +77,9 @@ private:
     void tell();                   // the mixer learns when what it wrote is heard, from fresh timing
     void tickLater();              // with the main loop locked
     void retryLater();             // with the main loop locked
-    void gone();                   // on the stream's thread
+    // With the main loop locked: `call` runs `after` from now, once; `event` is made on first use.
+    void schedule(pa_time_event*& event, pa_usec_t after, pa_time_event_cb_t call);
+    void gone();  // on the stream's thread
 
     Mixer* mixer_ = nullptr;
     int rate_ = 0;
