@@ -16,6 +16,7 @@
 #include "media/engine/Source.h"
 #include "support/CountedSound.h"
 #include "support/EngineDevices.h"
+#include "support/Polling.h"
 #include "support/SoundServer.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
@@ -27,22 +28,10 @@ using counted::Frames;
 using counted::Millis;
 using counted::Stretch;
 using media::TMPModes;
+using polling::Since;
+using polling::Within;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-int Since(Clock::time_point start) {
-    return int(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
-}
-
-// Polls until the condition holds; false when it does not within `limit`.
-template <typename Condition>
-bool Within(milliseconds limit, Condition condition) {
-    for (const auto end = Clock::now() + limit; !condition();) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return true;
-}
 
 // The recording without its silences.
 std::vector<Stretch> Sounds(const std::vector<float>& recording) {

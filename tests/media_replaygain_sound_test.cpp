@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "media/MediaPlayer.h"
-#include "support/SoundServer.h"
+#include "support/SoundServerSuite.h"
 #include "support/TaggedFiles.h"
 #include "support/TempDir.h"
 
@@ -51,17 +51,8 @@ Level Measure(const std::vector<float>& samples) {
     return level;
 }
 
-class ReplayGainHeard : public ::testing::Test {
+class ReplayGainHeard : public SoundServerSuite<kRate> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-        server = new SoundServer(kRate);
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
     // Plays the file to its end and returns what the sink played.
     Level Heard(const std::string& path) {
         media::TMediaPlayer player;
@@ -77,11 +68,8 @@ protected:
         return Measure(server->StopRecording());
     }
 
-    static SoundServer* server;
     TempDir dir;
 };
-
-SoundServer* ReplayGainHeard::server = nullptr;
 
 struct HeardCase {
     const char* name;

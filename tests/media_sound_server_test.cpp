@@ -16,7 +16,7 @@
 #include "support/CountedSound.h"
 #include "support/EngineDevices.h"
 #include "support/Fixtures.h"
-#include "support/SoundServer.h"
+#include "support/SoundServerSuite.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -27,17 +27,8 @@ using counted::Millis;
 using counted::Stretch;
 using std::chrono::milliseconds;
 
-class SoundServerOutput : public ::testing::Test {
+class SoundServerOutput : public SoundServerSuite<counted::kRate> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-        server = new SoundServer(counted::kRate);
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
     // The device tells `ended`, when given, that it has handed over its last frame.
     static std::unique_ptr<media::Device> Open(const std::string& path, media::Device* after = nullptr,
                                                const EndNotice* ended = nullptr) {
@@ -53,12 +44,9 @@ protected:
         std::this_thread::sleep_for(milliseconds(800));
     }
 
-    static SoundServer* server;
     TempDir dir;
     EndNotice ended;
 };
-
-SoundServer* SoundServerOutput::server = nullptr;
 
 TEST_F(SoundServerOutput, ChainedTrackIsHeardFromTheFrameAfterTheLast) {
     auto first = Open(counted::WriteWav(dir / "a.wav", 0, 800));

@@ -15,7 +15,8 @@
 
 #include "support/CountedSound.h"
 #include "support/EngineDevices.h"
-#include "support/SoundServer.h"
+#include "support/Polling.h"
+#include "support/SoundServerSuite.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
 
@@ -26,6 +27,8 @@ using counted::Frames;
 using counted::Millis;
 using counted::Stretch;
 using media::TMPModes;
+using polling::Since;
+using polling::Within;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -38,30 +41,8 @@ constexpr int kSlackMs = 50;
 // reasons.
 constexpr int kEarlyMs = 50;
 
-int Since(Clock::time_point start) {
-    return int(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
-}
-
-// Polls until the condition holds; false when it does not within `limit`.
-template <typename Condition>
-bool Within(milliseconds limit, Condition condition) {
-    for (const auto end = Clock::now() + limit; !condition();) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
-}
-
-class TrackEnd : public ::testing::Test {
+class TrackEnd : public SoundServerSuite<counted::kRate> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-        server = new SoundServer(counted::kRate);
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
         first = counted::WriteWav(dir / "first.wav", 0, kFirstMs);
         second = counted::WriteWav(dir / "second.wav", 1, kSecondMs);
@@ -94,13 +75,10 @@ protected:
         ADD_FAILURE() << "the machine held the test back too long each time";
     }
 
-    static SoundServer* server;
     TempDir dir;
     std::string first, second;
     Watchdog watchdog{std::chrono::seconds(120)};
 };
-
-SoundServer* TrackEnd::server = nullptr;
 
 // On a busy machine a command may take up to SoundServer::kCommandMs to reach the sound; one
 // given less than that before the end of the first track may come after it. Then the recording
