@@ -9,10 +9,7 @@ bash scripts/install-deps.sh
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-# A test that fails is run once more before the run fails: the tests that record a sound server
-# in real time still fail now and then on a loaded machine; a fault that is really there fails
-# both times.
-(cd build && { ctest --output-on-failure -j"$(nproc)" || ctest --output-on-failure --rerun-failed; })
+(cd build && ctest --output-on-failure -j"$(nproc)")
 # The Debian package from the same build, checked as the archive checks one: no lintian
 # error or warning, and metainfo that AppStream takes.
 rm -f build/quilby-mp3-player_*.deb
@@ -23,16 +20,14 @@ appstreamcli validate --no-net data/quilby-mp3-player.metainfo.xml
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILBY_SANITIZE=ON -DQUILBY_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
-(cd build-asan && { ctest --output-on-failure -j"$(nproc)" || ctest --output-on-failure --rerun-failed; })
+(cd build-asan && ctest --output-on-failure -j"$(nproc)")
 unset LSAN_OPTIONS
 # The tests of the engine and of playback again, built with ThreadSanitizer: the threads that
 # share the sound (decoding, the output's callback, the output closer, the UI) race nowhere.
 # Suppressed: only reports from inside libraries that are not built with it (tests/tsan.supp).
-# Left out: the two tests that check the recorded sound's timing to the frame, which the
-# sanitizer's slowdown distorts; they run in both suites above.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILBY_TSAN=ON -DQUILBY_BENCH=OFF >/dev/null
 mapfile -t threaded < <(cd tests && ls media_*_test.cpp playback_*_test.cpp | sed 's/\.cpp$//')
 cmake --build build-tsan -j"$(nproc)" --target "${threaded[@]}"
-(cd build-tsan && TSAN_OPTIONS="suppressions=$PWD/../tests/tsan.supp" ctest --output-on-failure -j"$(nproc)" -R '^(media|playback)_' -E '^media_(sound_server|track_end)_test$')
+(cd build-tsan && TSAN_OPTIONS="suppressions=$PWD/../tests/tsan.supp" ctest --output-on-failure -j"$(nproc)" -R '^(media|playback)_')
 # Our own parsers under libFuzzer, a bounded time each (QUILBY_FUZZ_SECONDS, default 60).
 bash scripts/fuzz.sh "${QUILBY_FUZZ_SECONDS:-60}"
