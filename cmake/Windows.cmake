@@ -43,6 +43,25 @@ if(TARGET quilby_vcl AND TARGET quilby_media)
   if(TARGET quilby_audio)
     add_dependencies(QuilbyMP3Player quilby_audio)
   endif()
+
+  # The installer, QuilbyMP3Player-setup.exe (data/windows/QuilbyMP3Player.nsi), made by NSIS.
+  find_program(QUILBY_MAKENSIS makensis)
+  if(QUILBY_MAKENSIS)
+    set(installer_files -DPROGRAM=$<TARGET_FILE:QuilbyMP3Player>)
+    if(TARGET quilby_audio)
+      list(APPEND installer_files -DENGINE=$<TARGET_FILE:quilby_audio> -DENGINE_NAME=$<TARGET_FILE_NAME:quilby_audio>)
+    endif()
+    add_custom_command(
+      OUTPUT ${CMAKE_BINARY_DIR}/QuilbyMP3Player-setup.exe
+      COMMAND ${QUILBY_MAKENSIS} -V2 ${installer_files} -DVERSION=${PROJECT_VERSION}
+              -DOUTFILE=${CMAKE_BINARY_DIR}/QuilbyMP3Player-setup.exe ${PROJECT_SOURCE_DIR}/data/windows/QuilbyMP3Player.nsi
+      DEPENDS QuilbyMP3Player ${PROJECT_SOURCE_DIR}/data/windows/QuilbyMP3Player.nsi
+      VERBATIM)
+    add_custom_target(installer DEPENDS ${CMAKE_BINARY_DIR}/QuilbyMP3Player-setup.exe)
+    if(TARGET quilby_audio)
+      add_dependencies(installer quilby_audio)
+    endif()
+  endif()
 endif()
 
 if(QUILBY_TESTS)

@@ -28,7 +28,7 @@ const std::string& HandOverToken();
 // no main window.
 bool TakeHandOver(const handover::Message& message);
 
-// Each system's own (src/app/posix, src/app/windows).
+// Each system's own (src/app/linux, src/app/windows).
 // Runs before the application object exists. Returns false when this copy
 // handed its command line to a running copy, or found the start of copies
 // held up for five seconds; the program then ends with exit code 0 and shows
