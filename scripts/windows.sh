@@ -11,7 +11,8 @@
 # the first one's windows).
 #
 #   scripts/windows.sh                  everything above
-#   scripts/windows.sh session CMD...   builds, then runs CMD inside the session (e.g. ctest -R x)
+#   scripts/windows.sh session CMD...   builds, then runs CMD inside the session (e.g. ctest -R x;
+#                                       check_installer SETUP.exe is there too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -80,16 +81,7 @@ wineserver -w
 echo "windows.sh: a fresh Wine prefix in $((($(date +%s%N) - started) / 1000000)) ms"
 wineserver -p
 
-if [ "${1:-}" = session ]; then
-    shift
-    (cd "$build" && "$@")
-    exit
-fi
-
-# --- The tests ---------------------------------------------------------------------------
-(cd "$build" && ctest --output-on-failure)
-
-# --- The installer -----------------------------------------------------------------------
+# --- Checking an installer ---------------------------------------------------------------
 # Installs silently, checks what it put where, uninstalls silently and checks that all of it
 # is gone again.
 check_installer() {
@@ -115,6 +107,18 @@ check_installer() {
     echo "windows.sh: the installer installs and uninstalls silently"
 }
 
+export -f must must_not wait_for check_installer
+
+if [ "${1:-}" = session ]; then
+    shift
+    (cd "$build" && "$@")
+    exit
+fi
+
+# --- The tests ---------------------------------------------------------------------------
+(cd "$build" && ctest --output-on-failure)
+
+# --- The installer -----------------------------------------------------------------------
 if [ ! -f "$build/QuilbyMP3Player.exe" ]; then
     echo "windows.sh: the program was not built (the platform layer or the engine is missing): no installer" >&2
     exit 1
