@@ -99,6 +99,7 @@ check_installer() {
     must test -f "$link"
     for key in "${keys[@]}"; do must wine reg query "$key"; done
     must grep -qF "$command" <(wine reg query "$app\\shell\\open\\command" /ve)
+    if [ "${2:-}" != --no-start ]; then check_second_start "C:\\Program Files\\Quilby MP3 Player\\QuilbyMP3Player.exe"; fi
     must wine "C:\\Program Files\\Quilby MP3 Player\\Uninstall.exe" /S
     # The uninstaller runs on from a copy of itself and returns at once.
     must wait_for 60 bash -c '! test -e "$1"' _ "$folder"
@@ -107,7 +108,24 @@ check_installer() {
     echo "windows.sh: the installer installs and uninstalls silently"
 }
 
-export -f must must_not wait_for check_installer
+# The installed program as a user starts it twice: the second start hands its file to the
+# first and ends with exit code 0, showing no window of its own; the first is then closed.
+check_second_start() {
+    local program=$1
+    local title='^Quilby MP3 Player$'
+    wine "$program" >"${WINEPREFIX%/*}/first-copy.log" 2>&1 &
+    local first=$!
+    must wait_for 60 xdotool search --name "$title"
+    local started=$(date +%s%N)
+    must timeout 30 wine "$program" 'C:\users\Public\Music\handed over.mp3'
+    echo "windows.sh: a second start handed over and ended in $((($(date +%s%N) - started) / 1000000)) ms"
+    must test "$(xdotool search --name "$title" | wc -l)" -eq 1
+    must kill -0 "$first"
+    wine taskkill /im QuilbyMP3Player.exe >/dev/null 2>&1 || true
+    must wait_for 30 bash -c '! kill -0 "$1" 2>/dev/null' _ "$first"
+}
+
+export -f must must_not wait_for check_installer check_second_start
 
 if [ "${1:-}" = session ]; then
     shift
