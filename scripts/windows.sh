@@ -102,7 +102,7 @@ check_installer() {
     if [ "${2:-}" != --no-start ]; then check_second_start "C:\\Program Files\\Quilby MP3 Player\\QuilbyMP3Player.exe"; fi
     must wine "C:\\Program Files\\Quilby MP3 Player\\Uninstall.exe" /S
     # The uninstaller runs on from a copy of itself and returns at once.
-    must wait_for 60 bash -c '! test -e "$1"' _ "$folder"
+    wait_for 60 bash -c '! test -e "$1"' _ "$folder" || { ls -la "$folder" >&2; must false uninstalled; }
     must test ! -e "$link"
     for key in "${keys[@]}"; do must_not wine reg query "$key"; done
     echo "windows.sh: the installer installs and uninstalls silently"
