@@ -62,7 +62,7 @@ wait_for() {  # wait_for SECONDS TEST...
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
 pids+=($!)
 # A display that another server holds already makes this one end at once.
-wait_for 10 test -S "/tmp/.X11-unix/X${display#:}" && sleep 0.5 && kill -0 "${pids[-1]}" ||
+wait_for 10 test -S "/tmp/.X11-unix/X${display#:}" && sleep 0.5 && kill -0 "${pids[-1]}" 2>/dev/null ||
     { echo "windows.sh: no X server of our own on $display" >&2; cat "$build/xvfb.log"; exit 1; }
 export DISPLAY=$display
 
