@@ -7,8 +7,9 @@
 // them, are refused at open with the reason.
 
 #include <gtest/gtest.h>
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <mmsystem.h>
 
 #include <chrono>
 #include <cmath>

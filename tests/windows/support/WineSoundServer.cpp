@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -21,9 +23,14 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
+// Wine runs a Linux program, but its process handle does not follow it to its end: the script
+// says when it has ended, and how, in a file of its own.
 int WineSoundServer::Shell(const std::string& script) const {
-    const std::string file = folder_ + "/command.sh";
-    std::ofstream(WindowsPath(file), std::ios::binary) << "cd '" << folder_ << "' || exit 1\n" << script << "\n";
+    const std::string file = folder_ + "/command.sh", status = folder_ + "/status";
+    std::filesystem::remove(WindowsPath(status));
+    std::ofstream(WindowsPath(file), std::ios::binary)
+        << "cd '" << folder_ << "' || exit 1\n(\n"
+        << script << "\n)\necho $? > status.part && mv status.part status\n";
     std::wstring command = L"/bin/sh " + std::wstring(file.begin(), file.end());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -31,11 +38,15 @@ int WineSoundServer::Shell(const std::string& script) const {
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         throw std::runtime_error("cannot run /bin/sh under Wine");
     }
-    DWORD code = 1;
-    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return int(code);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(WindowsPath(status))) {
+        if (std::chrono::steady_clock::now() > limit)
+            throw std::runtime_error("a shell command did not end: " + script);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::atoi(ReadAll(status).c_str());
 }
 
 WineSoundServer::WineSoundServer(int rate) {
@@ -46,6 +57,31 @@ WineSoundServer::WineSoundServer(int rate) {
     }
     folder_ = socket.substr(5, socket.size() - 12);
     CreateDirectoryW(std::wstring(L"Z:").append(folder_.begin(), folder_.end()).c_str(), nullptr);
+    // On Windows the audio engine's threads run at a real-time priority; under Wine the thread
+    // that moves the stream's sound to the server is an ordinary one of this program, with 30 ms
+    // queued there. So that a busy machine does not make it late, this program's threads run at
+    // a higher priority, and so do those that they start, and the Wine server of this program's
+    // Wine prefix, which carries every signal between threads. Its Linux process is the Wine process
+    // that runs this program's file (drive Z: is the Linux root); Wine starts a Linux program through a
+    // child of its own, a copy of this one until it has started the other, so the one whose
+    // parent is not among them is this one.
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::string file(module, module + wcslen(module));
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::string find = R"sh(for p in /proc/[0-9]*; do
+  grep -qaF 'FILE' $p/cmdline 2>/dev/null && readlink $p/exe | grep -q wine && echo ${p#/proc/}
+done > copies
+for p in $(cat copies); do grep -qx "$(awk '{print $4}' /proc/$p/stat)" copies || echo $p; done > self.pid
+[ $(wc -l < self.pid) = 1 ] || exit 1
+self=$(cat self.pid)
+prefix=$(tr '\0' '\n' < /proc/$self/environ | grep '^WINEPREFIX=')
+for p in /proc/[0-9]*; do
+  readlink $p/exe | grep -q wineserver && tr '\0' '\n' < $p/environ | grep -qxF "$prefix" && echo ${p#/proc/}
+done > servers
+for p in $self $(cat servers); do for task in /proc/$p/task/*; do renice -n -15 -p ${task##*/} >/dev/null; done; done)sh";
+    find.replace(find.find("FILE"), 4, file.substr(file.rfind(":/") + 1));
+    if (Shell(find) != 0) throw std::runtime_error("cannot raise the test program's priority");
     // No other server's files or settings; the server's own rate is the sink's.
     const std::string sink =
         "module-null-sink sink_name=capture format=float32le channels=2 rate=" + std::to_string(rate);

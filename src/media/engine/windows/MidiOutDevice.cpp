@@ -1,7 +1,8 @@
 #include "media/engine/windows/MidiOutDevice.h"
 
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <system_error>

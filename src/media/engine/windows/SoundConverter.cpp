@@ -17,13 +17,14 @@ constexpr int kPhases = 256;
 using Index = long long;  // of input or output frames
 constexpr double kPi = 3.14159265358979323846;
 
-// The kernel from 0 to kTaps input frames away, for a cut-off at `cutoff` of the input's
-// Nyquist frequency, under a Blackman window.
+// The kernel, by the distance from the output frame's time in steps of the cut-off's period
+// (input frames times `cutoff`), from 0 to kTaps, under a Blackman window; `cutoff` is the
+// fraction of the input's Nyquist frequency that passes.
 std::vector<float> Kernel(double cutoff) {
     std::vector<float> table(std::size_t(kTaps * kPhases + 2));
     for (std::size_t i = 0; i < table.size(); ++i) {
         const double x = double(i) / kPhases;
-        const double sinc = x == 0 ? 1.0 : std::sin(kPi * x * cutoff) / (kPi * x * cutoff);
+        const double sinc = x == 0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
         const double w =
             x >= kTaps ? 0.0 : 0.42 + 0.5 * std::cos(kPi * x / kTaps) + 0.08 * std::cos(2 * kPi * x / kTaps);
         table[i] = float(cutoff * sinc * w);
