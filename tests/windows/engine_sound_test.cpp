@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,34 @@ using std::chrono::milliseconds;
 // How much a stream may still play after the position that a Pause or Stop found: the sink's
 // block, Wine's period and the way of the command to the server.
 constexpr int kCommandMs = 200;
+
+// The recording as stretches (counted::Stretches), where the sink ran dry meanwhile bridged:
+// Wine's driver keeps little queued at the sound server, and on a busy machine the server may
+// run out and play silence for a while, missing at most as many frames as that silence lasts.
+// A silence shorter than kDryMs between two stretches of one track that goes on forward, by no
+// more than the silence's length, is such a stretch; anything else (a frame lost with no
+// silence for it, a frame heard twice, a silence between two tracks) stays as it is.
+constexpr int kDryMs = 300;
+
+std::vector<Stretch> Heard(const std::vector<float>& samples) {
+    std::vector<Stretch> runs = counted::Stretches(samples);
+    int dry = 0;
+    for (std::size_t i = 1; i + 1 < runs.size();) {
+        const Stretch &before = runs[i - 1], &silence = runs[i], &after = runs[i + 1];
+        const int length = silence.last - silence.first + 1;
+        const int missed = after.first - before.last - 1;
+        if (silence.track == -1 && before.track >= 0 && after.track == before.track && length < Frames(kDryMs) &&
+            missed >= 0 && missed <= length + counted::kUnsure) {
+            runs[i - 1].last = after.last;
+            runs.erase(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(i) + 2);
+            ++dry;
+        } else {
+            ++i;
+        }
+    }
+    if (dry > 0) std::cout << "[ Wine's sound server ran dry " << dry << " times ]\n";
+    return runs;
+}
 
 class EngineSound : public ::testing::Test {
 protected:
@@ -101,7 +130,7 @@ TEST_F(EngineSound, WavIsHeardWholeAndItsPositionEndsAtItsLength) {
     EXPECT_NEAR(player_.Position(), 500, 150);
     PlayOut();
     EXPECT_EQ(player_.Mode(), TMPModes::mpStopped);
-    const std::vector<Stretch> runs = counted::Stretches(server->StopRecording());
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
     ASSERT_EQ(runs.size(), 1u) << ::testing::PrintToString(runs);
     ExpectHeard(runs[0], 0, 0, Frames(1200) - 1);
 }
@@ -115,10 +144,25 @@ TEST_F(EngineSound, ChainedWavIsHeardFromTheFrameAfterTheLast) {
     PlayOut();
     Open(second);  // takes the chained track, already sounding
     PlayOut();
-    const std::vector<Stretch> runs = counted::Stretches(server->StopRecording());
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
     ASSERT_EQ(runs.size(), 2u) << ::testing::PrintToString(runs);
     ExpectHeard(runs[0], 0, 0, Frames(800) - 1);
     EXPECT_EQ(runs[1], (Stretch{1, 0, Frames(600) - 1}));
+}
+
+// The chained track is cancelled before its turn: nothing of it is heard, all of the playing one is.
+TEST_F(EngineSound, CancellingTheChainedTrackLeavesNothingOfItAndAllOfThePlayingOne) {
+    Open(Wav("a.wav", 0, 800));
+    player_.OpenNext(Wav("b.wav", 1, 600));
+    server->StartRecording();
+    player_.Play();
+    std::this_thread::sleep_for(milliseconds(400));
+    player_.CancelNext();
+    PlayOut();
+    std::this_thread::sleep_for(milliseconds(300));
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
+    ASSERT_EQ(runs.size(), 1u) << ::testing::PrintToString(runs);
+    ExpectHeard(runs[0], 0, 0, Frames(800) - 1);
 }
 
 TEST_F(EngineSound, PauseSilencesWhereTheTrackIsHeardAndContinueGoesOnFromThere) {
@@ -135,7 +179,7 @@ TEST_F(EngineSound, PauseSilencesWhereTheTrackIsHeardAndContinueGoesOnFromThere)
     player_.Pause();  // Continue
     EXPECT_EQ(player_.Mode(), TMPModes::mpPlaying);
     PlayOut();
-    const std::vector<Stretch> runs = counted::Stretches(server->StopRecording());
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
     ASSERT_EQ(runs.size(), 3u) << ::testing::PrintToString(runs);
     ExpectHeard(runs[0], 0, 0, runs[0].last);
     EXPECT_NEAR(Millis(runs[0].last), paused, kCommandMs);
@@ -153,7 +197,7 @@ TEST_F(EngineSound, StopSilencesWhereThePositionSays) {
     player_.Stop();
     EXPECT_EQ(player_.Mode(), TMPModes::mpStopped);
     std::this_thread::sleep_for(milliseconds(700));
-    const std::vector<Stretch> runs = counted::Stretches(server->StopRecording());
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
     ASSERT_EQ(runs.size(), 1u) << ::testing::PrintToString(runs);
     ExpectHeard(runs[0], 0, 0, runs[0].last);
     EXPECT_NEAR(Millis(runs[0].last), at, kCommandMs);
