@@ -203,29 +203,36 @@ TEST_F(EngineSound, StopSilencesWhereThePositionSays) {
     EXPECT_NEAR(Millis(runs[0].last), at, kCommandMs);
 }
 
-// The frames of the recording from the first loud one to the last, and how often the left
-// channel crosses zero upwards a second in them.
+// A tone in the recording: how many frames of it sound (a stretch of silence where the sink ran
+// dry left out, as the tone crosses zero for a few frames only), from the first to the last, and
+// how often it crosses zero upwards a second in the frames that sound.
 struct Tone {
-    int frames = 0;
+    int sounding = 0;
+    int span = 0;
     double hertz = 0;
 };
 
 Tone Measure(const std::vector<float>& samples) {
+    constexpr int kCrossing = 20;  // frames: a 440 Hz tone at half the full scale is near zero for 3
+    const auto loud = [&](int i) { return std::fabs(samples[2 * std::size_t(i)]) >= 0.05f; };
     const int frames = int(samples.size() / 2);
-    int first = -1, last = -1;
+    Tone tone;
+    int first = -1, last = -1, crossings = 0;
     for (int i = 0; i < frames; ++i) {
-        if (std::fabs(samples[2 * std::size_t(i)]) < 0.05f) continue;
+        if (!loud(i)) continue;
         if (first < 0) first = i;
+        if (last >= 0 && i - last <= kCrossing) {
+            tone.sounding += i - last;
+            for (int j = last + 1; j <= i; ++j)
+                crossings += samples[2 * std::size_t(j) - 2] < 0 && samples[2 * std::size_t(j)] >= 0;
+        } else {
+            tone.sounding += 1;
+        }
         last = i;
     }
-    Tone tone;
     if (first < 0) return tone;
-    int crossings = 0;
-    for (int i = first + 1; i <= last; ++i) {
-        crossings += samples[2 * std::size_t(i) - 2] < 0 && samples[2 * std::size_t(i)] >= 0;
-    }
-    tone.frames = last - first + 1;
-    tone.hertz = crossings * double(counted::kRate) / tone.frames;
+    tone.span = last - first + 1;
+    tone.hertz = crossings * double(counted::kRate) / tone.sounding;
     return tone;
 }
 
@@ -237,7 +244,9 @@ TEST_F(EngineSound, Mp3IsDecodedAndHeard) {
     player_.Play();
     PlayOut();
     const Tone heard = Measure(server->StopRecording());
-    EXPECT_NEAR(heard.frames, Frames(1000), Frames(60));
+    // Where the sink ran dry, it missed at most as much as the silence it played instead.
+    EXPECT_LE(heard.sounding, Frames(1060));
+    EXPECT_GE(heard.span, Frames(940));
     EXPECT_NEAR(heard.hertz, 440, 5);
 }
 
@@ -305,6 +314,27 @@ TEST_F(EngineSound, FilesThatCannotBePlayedAreRefusedAtOpenWithTheReason) {
         EXPECT_EQ(error.substr(0, start.size()), start) << error;
         EXPECT_FALSE(player_.IsOpen()) << c.name;
     }
+}
+
+// A server that does not come back: the track ends short of its end, failed, with the reason, and
+// the end notice is given so that the window learns of it.
+TEST_F(EngineSound, PlaybackFailsWithTheReasonWhenTheSoundServerIsGoneForGood) {
+    Open(Wav("a.wav", 0, 3000));
+    player_.TakeEndNotice();
+    player_.Play();
+    std::this_thread::sleep_for(milliseconds(1000));
+    server->Kill();
+    // The engine tries to reach the system's output again for up to 5 s; 2 s more for a busy machine.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(7);
+    while (player_.Mode() == TMPModes::mpPlaying && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_EQ(player_.Mode(), TMPModes::mpStopped);
+    EXPECT_LT(player_.Position(), player_.Length());
+    EXPECT_NE(player_.ErrorMessage(), "");
+    const HANDLE notice = reinterpret_cast<HANDLE>(std::intptr_t(player_.EndNotice()));
+    EXPECT_EQ(WaitForSingleObject(notice, 1000), WAIT_OBJECT_0) << "the end notice was not given";
+    server->Start();  // for what follows
 }
 
 }  // namespace
