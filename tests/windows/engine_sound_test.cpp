@@ -22,6 +22,7 @@
 
 #include "media/MediaPlayer.h"
 #include "support/CountedSound.h"
+#include "support/TempFolder.h"
 #include "support/WineSoundServer.h"
 
 namespace {
@@ -73,20 +74,12 @@ protected:
         server = nullptr;
     }
 
-    void SetUp() override {
-        static int made = 0;
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("quilby-engine-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made));
-        std::filesystem::create_directories(folder_);
-    }
     void TearDown() override {
         player_.Close();
         player_.CancelNext();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Path(const std::string& name) const { return folder_ / std::wstring(name.begin(), name.end()); }
     std::string Wav(const std::string& name, int track, int millis) const {
         return counted::WriteWav(Path(name), track, millis);
     }
@@ -114,7 +107,7 @@ protected:
     }
 
     static WineSoundServer* server;
-    std::filesystem::path folder_;
+    TempFolder folder_;
     media::TMediaPlayer player_;
 };
 
@@ -254,9 +247,9 @@ TEST_F(EngineSound, Mp3IsDecodedAndHeard) {
 // the system in its wide form.
 TEST_F(EngineSound, PathsWithAnyLettersOpen) {
     const std::string ascii = Wav("a.wav", 0, 300);
-    const std::string name = reinterpret_cast<const char*>(u8"Grüße ♪ Ωmega.wav");
-    std::filesystem::rename(std::filesystem::u8path(ascii), folder_ / std::filesystem::u8path(name));
-    Open(reinterpret_cast<const char*>((folder_ / std::filesystem::u8path(name)).u8string().c_str()));
+    const std::wstring name = L"Grüße ♪ Ωmega.wav";
+    std::filesystem::rename(std::filesystem::u8path(ascii), folder_.path() / name);
+    Open(folder_ / name);
     EXPECT_EQ(player_.Length(), 300);
 }
 
@@ -296,7 +289,7 @@ TEST_F(EngineSound, FilesThatCannotBePlayedAreRefusedAtOpenWithTheReason) {
     std::ofstream(Path("noise.mp3"), std::ios::binary) << std::string(20000, '\x5A');
     std::ofstream(Path("cut.wav"), std::ios::binary) << "RIFF\x24\x00\x00\x00WAVEfmt ";
     std::ofstream(Path("bad.mid"), std::ios::binary) << "MThd garbage";
-    std::filesystem::create_directories(folder_ / "folder.wav");
+    std::filesystem::create_directories(folder_.path() / "folder.wav");
     const struct {
         const char* name;
         const char* reason;  // how the error text goes on after the path
