@@ -31,10 +31,9 @@ target_link_libraries(quilby_handover PUBLIC quilby_rtl)
 # The program itself needs the platform layer and the engine; until both are there, the build
 # holds the libraries and their tests only.
 if(TARGET quilby_vcl AND TARGET quilby_media)
-  # The desktop's controls over D-Bus are Linux's own.
+  # The Windows desktop glue (src/app/windows) in place of the Linux one.
   file(GLOB APP_SOURCES CONFIGURE_DEPENDS src/controls/*.cpp src/app/*.cpp src/app/windows/*.cpp src/playlist/*.cpp
        src/playback/*.cpp src/web/*.cpp)
-  list(FILTER APP_SOURCES EXCLUDE REGEX "/src/app/Mpris[^/]*\\.cpp$")
   add_library(quilby_app STATIC ${APP_SOURCES})
   target_include_directories(quilby_app PUBLIC src)
   target_link_libraries(quilby_app PUBLIC quilby_vcl quilby_rtl quilby_media quilby_handover)

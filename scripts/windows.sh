@@ -18,9 +18,12 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-win
 
-QUILBY_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis googletest
+windows_packages=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis googletest
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good xvfb xauth xdotool imagemagick
-  pulseaudio pulseaudio-utils" bash scripts/install-deps.sh
+  pulseaudio pulseaudio-utils
+)
+QUILBY_EXTRA_PACKAGES="${windows_packages[*]}" bash scripts/install-deps.sh
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
@@ -58,7 +61,9 @@ wait_for() {  # wait_for SECONDS TEST...
 
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
 pids+=($!)
-wait_for 10 test -S "/tmp/.X11-unix/X${display#:}" || { cat "$build/xvfb.log"; exit 1; }
+# A display that another server holds already makes this one end at once.
+wait_for 10 test -S "/tmp/.X11-unix/X${display#:}" && sleep 0.5 && kill -0 "${pids[-1]}" 2>/dev/null ||
+    { echo "windows.sh: no X server of our own on $display" >&2; cat "$build/xvfb.log"; exit 1; }
 export DISPLAY=$display
 
 rm -rf "$pulse"
@@ -102,7 +107,7 @@ check_installer() {
     if [ "${2:-}" != --no-start ]; then check_second_start "C:\\Program Files\\Quilby MP3 Player\\QuilbyMP3Player.exe"; fi
     must wine "C:\\Program Files\\Quilby MP3 Player\\Uninstall.exe" /S
     # The uninstaller runs on from a copy of itself and returns at once.
-    must wait_for 60 bash -c '! test -e "$1"' _ "$folder"
+    wait_for 60 bash -c '! test -e "$1"' _ "$folder" || { ls -la "$folder" >&2; must false uninstalled; }
     must test ! -e "$link"
     for key in "${keys[@]}"; do must_not wine reg query "$key"; done
     echo "windows.sh: the installer installs and uninstalls silently"
