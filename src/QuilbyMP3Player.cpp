@@ -3,8 +3,8 @@
 
 #include <csignal>
 
+#include "app/Desktop.h"
 #include "app/InstanceManager.h"
-#include "app/Mpris.h"
 #include "app/Unit1.h"
 #include "rtl/Params.h"
 #include "vcl/Application.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         TForm1 form;
         application.MainForm = &form;
         InstanceManager::Listen();
-        TMpris mpris(form);
+        TDesktop desktop(form);
         exitCode = application.Run();
         InstanceManager::Finish();
         application.MainForm = nullptr;
