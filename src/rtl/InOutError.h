@@ -10,8 +10,9 @@ namespace rtl {
 
 class EInOutError : public std::runtime_error {
 public:
-    // From the errno of a failed operation on `path`. A missing entry is a
-    // missing file (2) when its folder exists and an invalid name (3) when not.
+    // From the system's error code of a failed operation on `path`: on Windows
+    // its own code; on Linux an errno, where a missing entry is a missing file (2)
+    // when its folder exists and an invalid name (3) when not.
     EInOutError(int error, const std::string& path);
 
     int ErrorCode;
@@ -22,7 +23,10 @@ private:
         std::string message;
     };
     explicit EInOutError(Wording wording);
+    // Each system's own (src/rtl/posix, src/rtl/windows).
     static Wording Word(int error, const std::string& path);
+    // The code, worded: 2 to 5 by their names, any other by its number.
+    static Wording ByCode(int code);
 };
 
 }  // namespace rtl

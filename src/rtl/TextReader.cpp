@@ -1,51 +1,26 @@
 #include "rtl/TextReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace rtl {
-namespace {
-
-// Without O_NONBLOCK, opening a named pipe would wait for a writer; a regular
-// file reads the same with it.
-int OpenRegularFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) throw EInOutError(errno, path);
-    struct stat info;
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (S_ISDIR(info.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(info.st_mode))
-        error = ENXIO;
-    if (error == 0) return fd;
-    ::close(fd);
-    throw EInOutError(error, path);
-}
-
-}  // namespace
 
 TTextReader::TTextReader(const std::string& path, std::size_t lineLimit)
-    : path_(path), lineLimit_(lineLimit), fd_(OpenRegularFile(path)), block_(kBlockSize) {}
+    : path_(path), lineLimit_(lineLimit), file_(sys::OpenForReading(path)), block_(kBlockSize) {}
 
 TTextReader::~TTextReader() {
-    if (fd_ >= 0) ::close(fd_);
+    if (file_ == sys::kNoFile) return;
+    try {
+        sys::CloseFile(file_, path_);
+    } catch (const EInOutError&) {
+        // Nothing was written: a failed close loses nothing.
+    }
 }
 
 bool TTextReader::Fill() {
-    ssize_t n;
-    do n = ::read(fd_, block_.data(), block_.size());
-    while (n < 0 && errno == EINTR);
-    if (n < 0) throw EInOutError(errno, path_);
     pos_ = 0;
-    end_ = std::size_t(n);
-    return n > 0;
+    end_ = sys::ReadSome(file_, block_.data(), block_.size(), path_);
+    return end_ > 0;
 }
 
 bool TTextReader::Eof() {
@@ -79,10 +54,10 @@ std::optional<std::string> TTextReader::ReadLine() {
 }
 
 void TTextReader::Close() {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw EInOutError(errno, path_);
+    if (file_ == sys::kNoFile) return;
+    const sys::FileHandle file = file_;
+    file_ = sys::kNoFile;
+    sys::CloseFile(file, path_);
 }
 
 }  // namespace rtl

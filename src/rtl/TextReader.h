@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "rtl/InOutError.h"
+#include "rtl/SystemFiles.h"
 
 namespace rtl {
 
@@ -22,8 +23,8 @@ public:
     // Sixteen times the longest path the system takes, so every real path is kept whole.
     static constexpr std::size_t kLineLimit = 1 << 16;
 
-    // Opens the file for reading, without waiting on a named pipe or a device.
-    // A folder fails with EISDIR, anything else that is not a regular file with ENXIO.
+    // Opens the file for reading, without waiting on a named pipe or a device; a folder
+    // or anything else that is not a regular file is refused.
     explicit TTextReader(const std::string& path, std::size_t lineLimit = kLineLimit);
     ~TTextReader();
     TTextReader(const TTextReader&) = delete;
@@ -40,7 +41,7 @@ private:
     bool Fill();  // false at the end of the file
     std::string path_;
     std::size_t lineLimit_;
-    int fd_;
+    sys::FileHandle file_;
     std::vector<char> block_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

@@ -1,16 +1,18 @@
 #pragma once
 // Writes a text file that replaces its target only when it is whole: the lines
-// go to a new file in the target's folder, which is flushed to disk and then
-// renamed over the target, taking over the target's permission bits. Until then,
-// and after any failure, the target stays exactly as it was and the new file is
-// removed. A target that is a symbolic link is written through: the file it
-// names is replaced, or created when missing, and the link stays. Only a regular
-// file is ever replaced: a folder fails with EISDIR, a device, named pipe or
-// socket with ENXIO. Failures raise EInOutError.
+// go to a new file in the target's folder, which is flushed to disk and then put
+// in the target's place in one step, keeping the target's permissions. Until
+// then, and after any failure, the target stays exactly as it was and the new
+// file is removed. Only a regular file is ever replaced. On Linux a target that
+// is a symbolic link is written through: the file it names is replaced, or
+// created when missing, and the link stays; a folder fails with EISDIR, a device,
+// named pipe or socket with ENXIO. On Windows the system's own replace is used,
+// and a folder fails with its code 5. Failures raise EInOutError.
 
 #include <string>
 
 #include "rtl/InOutError.h"
+#include "rtl/SystemFiles.h"
 
 namespace rtl {
 
@@ -31,11 +33,7 @@ public:
 
 private:
     void Flush();
-    void Discard();
-    [[noreturn]] void Fail(int error);
-    std::string target_;  // the file that is replaced or created
-    std::string temp_;
-    int fd_ = -1;
+    sys::Replacement file_;
     std::string buffer_;
 };
 

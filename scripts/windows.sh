@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The Windows build: installs what is missing, cross-builds the program and its tests with
+# MinGW-w64 into build-win/, runs the tests under Wine, makes the installer
+# build-win/QuilbyMP3Player-setup.exe and installs and uninstalls it silently under Wine.
+#
+# The tests run in a session of their own: a fresh Wine prefix inside build-win/, an X server
+# (Xvfb, display $QUILBY_WIN_DISPLAY, default :91) and a PulseAudio server with a null sink
+# that is kept busy (an idle null sink drops the leading silence of what starts on it), both
+# only for this run, and a Wine server that stays up for the whole session (Wine's desktop
+# process ends soon after the last window, and a second copy of a program would then not find
+# the first one's windows).
+#
+#   scripts/windows.sh                  everything above
+#   scripts/windows.sh session CMD...   builds, then runs CMD inside the session (e.g. ctest -R x)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-win
+
+QUILBY_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis googletest
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good xvfb xauth xdotool imagemagick
+  pulseaudio pulseaudio-utils" bash scripts/install-deps.sh
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+# --- The session -------------------------------------------------------------------------
+export WINEPREFIX=$build/wine WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+display=${QUILBY_WIN_DISPLAY:-:91}
+pulse=$build/pulse
+pids=()
+
+end_session() {
+    wineserver -k 2>/dev/null || true
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap end_session EXIT
+
+wait_for() {  # wait_for SECONDS TEST...
+    local tries=$(($1 * 10))
+    shift
+    until "$@"; do
+        tries=$((tries - 1))
+        if [ $tries -le 0 ]; then return 1; fi
+        sleep 0.1
+    done
+}
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -S "/tmp/.X11-unix/X${display#:}" || { cat "$build/xvfb.log"; exit 1; }
+export DISPLAY=$display
+
+rm -rf "$pulse"
+mkdir -p "$pulse/home"
+(cd "$pulse" && HOME=$pulse/home exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    --use-pid-file=no --disable-shm=yes --log-target=stderr \
+    -L "module-null-sink sink_name=capture rate=48000" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" >"$pulse/server.log" 2>&1) &
+pids+=($!)
+wait_for 10 test -S "$pulse/native" || { cat "$pulse/server.log"; exit 1; }
+export PULSE_SERVER=unix:$pulse/native
+# Silence, all the time, so that the sink never idles.
+pacat --playback --raw /dev/zero >"$pulse/busy.log" 2>&1 &
+pids+=($!)
+
+rm -rf "$WINEPREFIX"
+started=$(date +%s%N)
+wineboot -i >"$build/wineboot.log" 2>&1
+wineserver -w
+echo "windows.sh: a fresh Wine prefix in $((($(date +%s%N) - started) / 1000000)) ms"
+wineserver -p
+
+if [ "${1:-}" = session ]; then
+    shift
+    (cd "$build" && "$@")
+    exit
+fi
+
+# --- The tests ---------------------------------------------------------------------------
+(cd "$build" && ctest --output-on-failure)

@@ -1,0 +1,7 @@
+#include "rtl/FilePath.h"
+
+namespace rtl {
+
+const char kPathDelimiters[] = "\\/:";
+
+}  // namespace rtl
