@@ -33,7 +33,7 @@ target_link_libraries(quilby_handover PUBLIC quilby_rtl)
 if(TARGET quilby_vcl AND TARGET quilby_media)
   file(GLOB APP_SOURCES CONFIGURE_DEPENDS src/controls/*.cpp src/app/*.cpp src/playlist/*.cpp
        src/playback/*.cpp src/web/*.cpp)
-  add_library(quilby_app STATIC ${APP_SOURCES})
+  add_library(quilby_app STATIC ${APP_SOURCES} ${QUILBY_APP_PLATFORM_SOURCES})
   target_include_directories(quilby_app PUBLIC src)
   target_link_libraries(quilby_app PUBLIC quilby_vcl quilby_rtl quilby_media quilby_handover)
   add_executable(QuilbyMP3Player WIN32 src/QuilbyMP3Player.cpp)

@@ -1,0 +1,267 @@
+#include "vcl/CheckListBox.h"
+
+#include <algorithm>
+
+#include "rtl/windows/WideText.h"
+#include "vcl/CheckListModel.h"
+#include "vcl/win/Win.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+namespace vcl {
+namespace {
+
+constexpr int kBoxSize = 13;
+constexpr const wchar_t* kModelProperty = L"QuilbyCheckList";
+
+// The list view of the system, in report view with one column and no header, its texts asked
+// for when shown (so that it stays quick with many entries) and its ticks drawn as state
+// images of its own. The list view's own clicks, Space and right button are taken over here,
+// so that the events tell only the user's moves and toggles.
+class ListViewModel : public CheckListModel {
+public:
+    ListViewModel(TCheckListBox* owner, HWND view) : owner(owner), view(view) {}
+
+    TCheckListBox* owner;
+    HWND view;
+    win::FontHandle font;
+    TColor textColor = clBlack;
+    TColor background = clWhite;
+    int current = -1;
+
+    void Append(const std::string& text) override {
+        entries.push_back({text, false});
+        Insert(int(entries.size()) - 1);
+    }
+
+    void Remove(int i) override {
+        entries.erase(entries.begin() + i);
+        ListView_DeleteItem(view, i);
+        if (current > i) --current;
+    }
+
+    // The current entry goes with its row, as the others stay with theirs.
+    void MoveRow(int from, int to) override {
+        CheckListEntry entry = std::move(entries[from]);
+        entries.erase(entries.begin() + from);
+        entries.insert(entries.begin() + to, std::move(entry));
+        ListView_DeleteItem(view, from);
+        Insert(to);
+        int moved = current;
+        if (current == from)
+            moved = to;
+        else if (from < current && current <= to)
+            moved = current - 1;
+        else if (to <= current && current < from)
+            moved = current + 1;
+        if (current >= 0) SetCurrent(moved);
+    }
+
+    void RemoveAll() override {
+        entries.clear();
+        ListView_DeleteAllItems(view);
+        current = -1;
+    }
+
+    void SetTicked(int i, bool ticked) override {
+        entries[i].ticked = ticked;
+        ListView_SetItemState(view, i, INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1), LVIS_STATEIMAGEMASK);
+    }
+
+    int Current() const override { return current; }
+
+    void SetCurrent(int i) override {
+        ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        current = i;
+        if (i < 0) return;
+        ListView_SetItemState(view, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(view, i, FALSE);
+    }
+
+    // The boxes, unticked and ticked, in the text's colour on the list's background.
+    void DrawBoxes() {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP boxes = CreateCompatibleBitmap(screen, 2 * kBoxSize, kBoxSize);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ oldBitmap = SelectObject(dc, boxes);
+        RECT all{0, 0, 2 * kBoxSize, kBoxSize};
+        HBRUSH fill = CreateSolidBrush(win::ColorRef(background));
+        FillRect(dc, &all, fill);
+        DeleteObject(fill);
+        HPEN pen = CreatePen(PS_SOLID, 1, win::ColorRef(textColor));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        for (int box = 0; box < 2; ++box) {
+            const int left = box * kBoxSize + 1;
+            Rectangle(dc, left, 1, left + kBoxSize - 2, kBoxSize - 1);
+        }
+        const int left = kBoxSize + 1, mid = kBoxSize / 2;
+        const POINT tick[] = {{left + 2, mid}, {left + mid - 2, kBoxSize - 4}, {left + kBoxSize - 4, 3}};
+        Polyline(dc, tick, 3);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        SelectObject(dc, oldBitmap);
+        DeleteDC(dc);
+        HIMAGELIST images = ImageList_Create(kBoxSize, kBoxSize, ILC_COLOR24, 2, 0);
+        ImageList_Add(images, boxes, nullptr);
+        DeleteObject(boxes);
+        if (HIMAGELIST old = ListView_SetImageList(view, images, LVSIL_STATE)) ImageList_Destroy(old);
+    }
+
+    // Entry i as the user made it current: it becomes the only selected one.
+    void UserMadeCurrent(int i) {
+        SetCurrent(i);
+        owner->UserMadeCurrent();
+    }
+
+private:
+    void Insert(int i) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_STATE;
+        item.iItem = i;
+        item.state = INDEXTOSTATEIMAGEMASK(entries[i].ticked ? 2 : 1);
+        item.stateMask = LVIS_STATEIMAGEMASK;
+        item.pszText = LPSTR_TEXTCALLBACKW;
+        ListView_InsertItem(view, &item);
+    }
+};
+
+ListViewModel* ModelOfView(HWND view) { return static_cast<ListViewModel*>(ModelOf(win::HandleOf(view))); }
+
+// The one column spans the list.
+void FitColumn(HWND view) {
+    RECT area;
+    GetClientRect(view, &area);
+    ListView_SetColumnWidth(view, 0, area.right - area.left);
+}
+
+std::vector<std::string> DroppedFiles(HDROP drop) {
+    std::vector<std::string> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring file(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        file.resize(DragQueryFileW(drop, i, file.data(), UINT(file.size())));
+        files.push_back(rtl::Narrow(file));
+    }
+    DragFinish(drop);
+    return files;
+}
+
+bool NoModifier() { return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0; }
+
+LRESULT CALLBACK ListProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    auto* model = reinterpret_cast<ListViewModel*>(data);
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            SetFocus(view);
+            LVHITTESTINFO hit{};
+            hit.pt = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+            const int i = ListView_HitTest(view, &hit);
+            if (i < 0 || i >= int(model->entries.size())) return 0;
+            model->UserMadeCurrent(i);
+            if (hit.flags & LVHT_ONITEMSTATEICON) model->owner->UserToggled(i);
+            return 0;
+        }
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+        case WM_LBUTTONUP:
+        case WM_CONTEXTMENU:
+            return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_SPACE && NoModifier()) {
+                if (model->current >= 0) model->owner->UserToggled(model->current);
+                return 0;
+            }
+            [[fallthrough]];
+        case WM_CHAR: {
+            if (message == WM_CHAR && wParam == L' ') return 0;
+            // The arrow and paging keys, and typing the first letters of an entry.
+            const LRESULT result = DefSubclassProc(view, message, wParam, lParam);
+            const int after = ListView_GetNextItem(view, -1, LVNI_FOCUSED);
+            if (after >= 0 && after != model->current) model->UserMadeCurrent(after);
+            return result;
+        }
+        case WM_DROPFILES:
+            model->owner->UserDropped(DroppedFiles(reinterpret_cast<HDROP>(wParam)));
+            return 0;
+        case WM_SIZE: {
+            const LRESULT result = DefSubclassProc(view, message, wParam, lParam);
+            FitColumn(view);
+            return result;
+        }
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(view, ListProc, 1);
+            RemovePropW(view, kModelProperty);
+            if (HIMAGELIST images = ListView_GetImageList(view, LVSIL_STATE)) ImageList_Destroy(images);
+            delete model;
+            break;
+    }
+    return DefSubclassProc(view, message, wParam, lParam);
+}
+
+}  // namespace
+
+THandle MakeCheckListView(TForm* parent, TCheckListBox* owner) {
+    HWND view = CreateWindowExW(0, WC_LISTVIEWW, L"",
+                                WS_CHILD | WS_TABSTOP | WS_VSCROLL | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
+                                    LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                                0, 0, 0, 0, win::ParentWindow(parent), nullptr, win::Instance(), nullptr);
+    ListView_SetExtendedListViewStyle(view, LVS_EX_FULLROWSELECT);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    ListView_InsertColumn(view, 0, &column);
+    auto* model = new ListViewModel(owner, view);
+    SetPropW(view, kModelProperty, model);
+    SetWindowSubclass(view, ListProc, 1, reinterpret_cast<DWORD_PTR>(model));
+    DragAcceptFiles(view, TRUE);
+    return win::HandleOf(view);
+}
+
+CheckListModel* ModelOf(THandle view) {
+    return static_cast<ListViewModel*>(GetPropW(win::HwndOf(view), kModelProperty));
+}
+
+TCheckListBox::TCheckListBox(TForm* parent)
+    : TControl(parent, MakeCheckListView(parent, this)), model_(ModelOf(Handle())) {
+    font_.OnChange = [this] {
+        auto* model = static_cast<ListViewModel*>(model_);
+        model->font.Make(font_);
+        model->textColor = font_.Color();
+        SendMessageW(model->view, WM_SETFONT, WPARAM(model->font.Get()), TRUE);
+        ListView_SetTextColor(model->view, win::ColorRef(font_.Color()));
+        model->DrawBoxes();
+    };
+    font_.OnChange();
+}
+
+void TCheckListBox::SetColor(TColor color) {
+    auto* model = static_cast<ListViewModel*>(model_);
+    model->background = color;
+    ListView_SetBkColor(model->view, win::ColorRef(color));
+    ListView_SetTextBkColor(model->view, win::ColorRef(color));
+    model->DrawBoxes();
+    InvalidateRect(model->view, nullptr, TRUE);
+}
+
+// The entries' texts, asked for by the list view as it shows them.
+bool win::ShowCheckListText(NMHDR* header) {
+    if (header->code != LVN_GETDISPINFOW) return false;
+    auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+    ListViewModel* model = ModelOfView(header->hwndFrom);
+    if (!model || !(info->item.mask & LVIF_TEXT)) return false;
+    static std::wstring text;
+    const int i = info->item.iItem;
+    text = i >= 0 && i < int(model->entries.size()) ? rtl::WidenShown(model->entries[i].text) : std::wstring();
+    info->item.pszText = text.data();
+    return true;
+}
+
+}  // namespace vcl
