@@ -31,15 +31,35 @@ target_link_libraries(quilby_handover PUBLIC quilby_rtl)
 # The program itself needs the platform layer and the engine; until both are there, the build
 # holds the libraries and their tests only.
 if(TARGET quilby_vcl AND TARGET quilby_media)
-  file(GLOB APP_SOURCES CONFIGURE_DEPENDS src/controls/*.cpp src/app/*.cpp src/playlist/*.cpp
+  # The Windows desktop glue (src/app/windows) in place of the Linux one.
+  file(GLOB APP_SOURCES CONFIGURE_DEPENDS src/controls/*.cpp src/app/*.cpp src/app/windows/*.cpp src/playlist/*.cpp
        src/playback/*.cpp src/web/*.cpp)
-  add_library(quilby_app STATIC ${APP_SOURCES} ${QUILBY_APP_PLATFORM_SOURCES})
+  add_library(quilby_app STATIC ${APP_SOURCES})
   target_include_directories(quilby_app PUBLIC src)
   target_link_libraries(quilby_app PUBLIC quilby_vcl quilby_rtl quilby_media quilby_handover)
   add_executable(QuilbyMP3Player WIN32 src/QuilbyMP3Player.cpp)
   target_link_libraries(QuilbyMP3Player PRIVATE quilby_app)
   if(TARGET quilby_audio)
     add_dependencies(QuilbyMP3Player quilby_audio)
+  endif()
+
+  # The installer, QuilbyMP3Player-setup.exe (data/windows/QuilbyMP3Player.nsi), made by NSIS.
+  find_program(QUILBY_MAKENSIS makensis)
+  if(QUILBY_MAKENSIS)
+    set(installer_files -DPROGRAM=$<TARGET_FILE:QuilbyMP3Player>)
+    if(TARGET quilby_audio)
+      list(APPEND installer_files -DENGINE=$<TARGET_FILE:quilby_audio> -DENGINE_NAME=$<TARGET_FILE_NAME:quilby_audio>)
+    endif()
+    add_custom_command(
+      OUTPUT ${CMAKE_BINARY_DIR}/QuilbyMP3Player-setup.exe
+      COMMAND ${QUILBY_MAKENSIS} -V2 ${installer_files} -DVERSION=${PROJECT_VERSION}
+              -DOUTFILE=${CMAKE_BINARY_DIR}/QuilbyMP3Player-setup.exe ${PROJECT_SOURCE_DIR}/data/windows/QuilbyMP3Player.nsi
+      DEPENDS QuilbyMP3Player ${PROJECT_SOURCE_DIR}/data/windows/QuilbyMP3Player.nsi
+      VERBATIM)
+    add_custom_target(installer DEPENDS ${CMAKE_BINARY_DIR}/QuilbyMP3Player-setup.exe)
+    if(TARGET quilby_audio)
+      add_dependencies(installer quilby_audio)
+    endif()
   endif()
 endif()
 

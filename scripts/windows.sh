@@ -11,7 +11,8 @@
 # the first one's windows).
 #
 #   scripts/windows.sh                  everything above
-#   scripts/windows.sh session CMD...   builds, then runs CMD inside the session (e.g. ctest -R x)
+#   scripts/windows.sh session CMD...   builds, then runs CMD inside the session (e.g. ctest -R x;
+#                                       check_installer SETUP.exe is there too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -37,6 +38,13 @@ end_session() {
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
 trap end_session EXIT
+
+must() {
+    "$@" >/dev/null 2>&1 || { echo "windows.sh: failed: $*" >&2; exit 1; }
+}
+must_not() {
+    if "$@" >/dev/null 2>&1; then echo "windows.sh: should have failed: $*" >&2; exit 1; fi
+}
 
 wait_for() {  # wait_for SECONDS TEST...
     local tries=$(($1 * 10))
@@ -73,6 +81,34 @@ wineserver -w
 echo "windows.sh: a fresh Wine prefix in $((($(date +%s%N) - started) / 1000000)) ms"
 wineserver -p
 
+# --- Checking an installer ---------------------------------------------------------------
+# Installs silently, checks what it put where, uninstalls silently and checks that all of it
+# is gone again.
+check_installer() {
+    local setup=$1
+    local folder="$WINEPREFIX/drive_c/Program Files/Quilby MP3 Player"
+    local link="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quilby MP3 Player.lnk"
+    local app='HKLM\Software\Classes\Applications\QuilbyMP3Player.exe'
+    local uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuilbyMP3Player'
+    local command='"C:\Program Files\Quilby MP3 Player\QuilbyMP3Player.exe" "%1"'
+    local keys=("$app" "$uninstall")
+    for ext in .mp3 .wav .mid .rmi; do keys+=("HKLM\\Software\\Classes\\$ext\\OpenWithList\\QuilbyMP3Player.exe"); done
+    must wine "$setup" /S
+    must test -f "$folder/QuilbyMP3Player.exe"
+    must test -f "$folder/Uninstall.exe"
+    must test -f "$link"
+    for key in "${keys[@]}"; do must wine reg query "$key"; done
+    must grep -qF "$command" <(wine reg query "$app\\shell\\open\\command" /ve)
+    must wine "C:\\Program Files\\Quilby MP3 Player\\Uninstall.exe" /S
+    # The uninstaller runs on from a copy of itself and returns at once.
+    must wait_for 60 bash -c '! test -e "$1"' _ "$folder"
+    must test ! -e "$link"
+    for key in "${keys[@]}"; do must_not wine reg query "$key"; done
+    echo "windows.sh: the installer installs and uninstalls silently"
+}
+
+export -f must must_not wait_for check_installer
+
 if [ "${1:-}" = session ]; then
     shift
     (cd "$build" && "$@")
@@ -81,3 +117,11 @@ fi
 
 # --- The tests ---------------------------------------------------------------------------
 (cd "$build" && ctest --output-on-failure)
+
+# --- The installer -----------------------------------------------------------------------
+if [ ! -f "$build/QuilbyMP3Player.exe" ]; then
+    echo "windows.sh: the program was not built (the platform layer or the engine is missing): no installer" >&2
+    exit 1
+fi
+cmake --build "$build" --target installer
+check_installer "$build/QuilbyMP3Player-setup.exe"

@@ -1,18 +1,16 @@
-// The program's entry: the single-instance guard decides whether this copy
-// runs; then the application object, the main window and the event loop.
-
-#include <csignal>
+// The program's entry, on Linux and on Windows: the single-instance guard decides
+// whether this copy runs; then the application object, the main window and the event
+// loop. On Windows the program is a windowed one, and its command line is the system's
+// wide one (rtl::StartProcess).
 
 #include "app/Desktop.h"
 #include "app/InstanceManager.h"
 #include "app/Unit1.h"
-#include "rtl/Params.h"
+#include "rtl/Process.h"
 #include "vcl/Application.h"
 
 int main(int argc, char** argv) {
-    // A file-size limit makes a write fail with an error the user sees, not end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rtl::SetCmdLine(rtl::BuildCommandLine(argc, argv));
+    rtl::StartProcess(argc, argv);
     if (!InstanceManager::Startup(argc, argv)) return 0;
     int exitCode = 0;
     {

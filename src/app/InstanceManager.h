@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "handover/Frame.h"
+
 namespace InstanceManager {
 
 // Set by the main window to bring itself to the front; called after every hand-over.
@@ -20,6 +22,13 @@ void TakeFile(const std::string& path);
 // launcher gave it, with which the window may come to the front; empty otherwise.
 const std::string& HandOverToken();
 
+// What the running copy does with a second copy's message: parameter 1 of its command line,
+// taken as seen from its working folder, becomes a ticked entry (TakeFile), and with no
+// parameter the window only comes to the front. False, and nothing is done, while there is
+// no main window.
+bool TakeHandOver(const handover::Message& message);
+
+// Each system's own (src/app/linux, src/app/windows).
 // Runs before the application object exists. Returns false when this copy
 // handed its command line to a running copy, or found the start of copies
 // held up for five seconds; the program then ends with exit code 0 and shows

@@ -1,23 +1,27 @@
 #include "handover/Frame.h"
 
+#include "rtl/FilePath.h"
+
 namespace handover {
 
-std::string EncodeFrame(const Message& message) {
-    const std::string& token = message.activationToken;
-    const std::size_t body =
-        message.commandLine.size() + 1 + message.workingDir.size() + (token.empty() ? 0 : 1 + token.size());
-    if (kHeaderSize + body > kFrameLimit) return {};
-    std::string frame;
-    frame.reserve(kHeaderSize + body);
-    for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>((body >> shift) & 0xFF);
-    frame += message.commandLine;
-    frame += '\0';
-    frame += message.workingDir;
-    if (!token.empty()) {
-        frame += '\0';
-        frame += token;
+std::string EncodeBody(const Message& message) {
+    std::string body = message.commandLine;
+    body += '\0';
+    body += message.workingDir;
+    if (!message.activationToken.empty()) {
+        body += '\0';
+        body += message.activationToken;
     }
-    return frame;
+    return body;
+}
+
+std::string EncodeFrame(const Message& message) {
+    const std::string body = EncodeBody(message);
+    if (kHeaderSize + body.size() > kFrameLimit) return {};
+    std::string frame;
+    frame.reserve(kHeaderSize + body.size());
+    for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>((body.size() >> shift) & 0xFF);
+    return frame + body;
 }
 
 std::optional<std::size_t> BodyLength(const char* header) {
@@ -37,7 +41,7 @@ std::optional<Message> DecodeBody(const std::string& body) {
         message.activationToken = body.substr(second + 1);
         if (message.activationToken.empty()) return std::nullopt;
     }
-    if (!message.workingDir.empty() && message.workingDir.front() != '/') return std::nullopt;
+    if (!message.workingDir.empty() && !rtl::IsAbsolutePath(message.workingDir)) return std::nullopt;
     return message;
 }
 

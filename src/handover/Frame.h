@@ -26,12 +26,15 @@ struct Message {
     std::string activationToken;
 };
 
+// The body alone: where the system carries the length itself (a window message on Windows).
+std::string EncodeBody(const Message& message);
 // The whole frame; empty when the message does not fit within kFrameLimit.
 std::string EncodeFrame(const Message& message);
 // The body length that a header announces; nothing when no body could fit.
 std::optional<std::size_t> BodyLength(const char* header);
 // Nothing when the body is malformed: no zero byte or more than two, a working
-// folder that is neither empty nor absolute, or a token that is there but empty.
+// folder that is neither empty nor absolute (as the system writes absolute paths),
+// or a token that is there but empty.
 std::optional<Message> DecodeBody(const std::string& body);
 
 }  // namespace handover

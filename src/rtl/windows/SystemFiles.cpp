@@ -116,8 +116,13 @@ void PutInPlace(Replacement& replacement) {
     if (!CloseHandle(file)) Fail(path);
     const std::wstring target = SystemPath(path);
     const std::wstring temp = SystemPath(replacement.temp);
-    // ReplaceFileW keeps what belongs to the old file (its attributes, its access rights,
-    // its creation time) on the new one; a target that is missing takes a plain move.
+    // ReplaceFileW keeps what belongs to the old file (its access rights, its creation time)
+    // on the new one; a target that is missing takes a plain move. The attributes that a
+    // user gives a file are carried over here, as not every implementation of it does.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW(temp.c_str(), attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
     if (!ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND ||

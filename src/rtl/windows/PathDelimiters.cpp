@@ -1,7 +1,0 @@
-#include "rtl/FilePath.h"
-
-namespace rtl {
-
-const char kPathDelimiters[] = "\\/:";
-
-}  // namespace rtl
