@@ -52,7 +52,7 @@ struct OpenOptions {
     // output period, and counts its position from its own start. Closing the new device before
     // that cancels it; closing `after` hands its place on the output to it.
     Device* after = nullptr;
-    // When not -1, an eventfd that the device adds 1 to, from a media thread, when it has
+    // When not -1, an end notice (EndNotice.h) that the device signals, from a media thread, when it has
     // handed its last frame to the output, when it goes on after a pause taken after that, and
     // when it fails.
     int endNotice = -1;

@@ -1,18 +1,15 @@
 #include "media/MediaPlayer.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cstdint>
+#include "media/EndNotice.h"
 
 namespace media {
 
-TMediaPlayer::TMediaPlayer() : endNotice_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+TMediaPlayer::TMediaPlayer() : endNotice_(MakeEndNotice()) {}
 
 TMediaPlayer::~TMediaPlayer() {
     CancelNext();
     Close();
-    if (endNotice_ >= 0) ::close(endNotice_);
+    if (endNotice_ >= 0) CloseEndNotice(endNotice_);
 }
 
 void TMediaPlayer::SetDeviceFactory(DeviceFactory* factory) { factory_ = factory; }
@@ -51,10 +48,7 @@ void TMediaPlayer::CancelNext() {
     nextFileName_.clear();
 }
 
-bool TMediaPlayer::TakeEndNotice() {
-    std::uint64_t count = 0;
-    return endNotice_ >= 0 && ::read(endNotice_, &count, sizeof count) == sizeof count && count > 0;
-}
+bool TMediaPlayer::TakeEndNotice() { return endNotice_ >= 0 && media::TakeEndNotice(endNotice_); }
 
 void TMediaPlayer::Close() { device_.reset(); }
 

@@ -9,8 +9,9 @@
 // with the others on the output backend's thread (libpulse's or SDL's). Every call here comes from the UI thread; Open
 // and Close start and join the decoding thread, the other calls go through the output's atomics (a rewind also takes
 // the device's lock). The media threads never call back and never touch program state: the end of a track reaches the
-// owner through an eventfd (EndNotice) that its event loop watches. The engine throws nothing: its errors come back as
-// texts and are raised here as EMCIDeviceError. No Qt here, and no audio library outside src/media/engine/.
+// owner through an end notice (EndNotice.h: an eventfd, or an event object on Windows) that its event loop watches. The
+// engine throws nothing: its errors come back as texts and are raised here as EMCIDeviceError. No Qt here, and no audio
+// library outside src/media/engine/.
 
 #include <memory>
 #include <stdexcept>
@@ -68,7 +69,7 @@ public:
     void CancelNext();
     const std::string& NextFileName() const { return nextFileName_; }
 
-    // An eventfd, readable once a device of this player has handed its last frame to the
+    // An end notice (EndNotice.h), signalled once a device of this player has handed its last frame to the
     // output, goes on after a pause taken after that, or fails; TakeEndNotice empties it and
     // tells whether it was. Media threads write it; the
     // owner's event loop watches it.

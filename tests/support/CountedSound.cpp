@@ -1,9 +1,10 @@
 #include "support/CountedSound.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 
 #include "support/SoundServer.h"
 
@@ -24,17 +25,33 @@ void Fill(int track, long first, long count, float* out) {
     }
 }
 
+// Written by hand, so that the Windows build's tests, which have no libsndfile, write the same
+// files: RIFF WAVE, 32-bit float stereo, little-endian as both systems are.
 std::string WriteWav(const std::string& path, int track, int millis) {
     const int frames = Frames(millis);
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     std::vector<float> samples(std::size_t(frames) * 2);
     Fill(track, 0, frames, samples.data());
-    sf_writef_float(file, samples.data(), frames);
-    sf_close(file);
+    const auto bytes = std::uint32_t(samples.size() * sizeof(float));
+    std::ofstream file(path, std::ios::binary);
+    const auto put32 = [&](std::uint32_t value) { file.write(reinterpret_cast<const char*>(&value), 4); };
+    const auto put16 = [&](std::uint16_t value) { file.write(reinterpret_cast<const char*>(&value), 2); };
+    file.write("RIFF", 4);
+    put32(4 + 26 + 12 + 8 + bytes);
+    file.write("WAVEfmt ", 8);
+    put32(18);
+    put16(3);  // IEEE float
+    put16(2);
+    put32(kRate);
+    put32(kRate * 8);
+    put16(8);
+    put16(32);
+    put16(0);
+    file.write("fact", 4);
+    put32(4);
+    put32(std::uint32_t(frames));
+    file.write("data", 4);
+    put32(bytes);
+    file.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(bytes));
     return path;
 }
 

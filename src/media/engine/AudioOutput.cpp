@@ -1,10 +1,9 @@
 #include "media/engine/AudioOutput.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <vector>
 
+#include "media/EndNotice.h"
 #include "media/engine/OutputRegistry.h"
 #include "media/engine/SharedOutput.h"
 
@@ -14,9 +13,6 @@ namespace {
 
 constexpr int kRingMillis = 500;
 constexpr std::size_t kPumpFrames = 2048;  // moved from the converter to the ring at a time
-// SDL's resampler holds back the last few hundred frames of a stream even when it is flushed;
-// this much silence after the end pushes them out, and the ring takes no more than the end.
-constexpr long kResamplerTailFrames = 2048;
 
 }  // namespace
 
@@ -28,15 +24,11 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, const Pla
     SharedOutput& shared = *output->shared_;
     output->inputRate_ = rate;
     output->inputChannels_ = channels;
-    output->converter_ =
-        SDL_NewAudioStream(AUDIO_F32SYS, Uint8(channels), rate, AUDIO_F32SYS, Uint8(Mixer::kChannels), shared.rate());
-    if (!output->converter_) {
-        error = std::string("The sound cannot be converted for the audio output (") + SDL_GetError() + ")";
-        return nullptr;
-    }
+    output->converter_ = SoundConverter::Make(rate, channels, shared.rate(), error);
+    if (!output->converter_) return nullptr;
     const std::size_t ringFrames = std::size_t(shared.rate()) * kRingMillis / 1000;
     output->ring_ = std::make_unique<SpscRing>(ringFrames * kFrameBytes);
-    output->scratch_.resize(kPumpFrames * kFrameBytes);
+    output->scratch_.resize(kPumpFrames * Mixer::kChannels);
     if (place.after) {
         shared.chain(*place.after, *output);
     } else if (!shared.attach(*output)) {
@@ -49,7 +41,6 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, const Pla
 
 AudioOutput::~AudioOutput() {
     if (shared_) shared_->release(*this);
-    if (converter_) SDL_FreeAudioStream(converter_);
 }
 
 // Runs on the backend's thread: no locks, no allocation, no files, no waiting.
@@ -79,48 +70,41 @@ void AudioOutput::startChained() {
 }
 
 void AudioOutput::notifyEnd() const {
-    if (endNotice_ < 0) return;
-    const std::uint64_t one = 1;
-    (void)!::write(endNotice_, &one, sizeof one);  // an eventfd: never blocks, never fails here
+    if (endNotice_ >= 0) SignalEndNotice(endNotice_);
 }
 
 void AudioOutput::enter(OutputState state) { state_.store(state); }
 
 void AudioOutput::put(const float* frames, long count) {
-    SDL_AudioStreamPut(converter_, frames, int(count * long(sizeof(float)) * inputChannels_));
+    converter_->put(frames, count);
     inputFrames_ += std::uint64_t(count);
 }
 
 void AudioOutput::endOfInput() {
     const int rate = shared_->rate();
-    if (inputRate_ != rate) {
-        const std::vector<float> silence(std::size_t(kResamplerTailFrames * inputChannels_), 0.0f);
-        SDL_AudioStreamPut(converter_, silence.data(), int(silence.size() * sizeof(float)));
-    }
     lastFrame_ = (inputFrames_ * std::uint64_t(rate) + std::uint64_t(inputRate_) / 2) / std::uint64_t(inputRate_);
-    SDL_AudioStreamFlush(converter_);
+    converter_->flush();
     inputEnded_ = true;
 }
 
 void AudioOutput::pump() {
     for (;;) {
-        std::size_t room = std::min(ring_->writable(), scratch_.size());
-        room -= room % kFrameBytes;
-        const std::size_t left = std::size_t(std::min<std::uint64_t>(lastFrame_ - ringFrames_, room / kFrameBytes));
-        const std::size_t wanted = std::min(left * kFrameBytes, std::size_t(SDL_AudioStreamAvailable(converter_)));
+        const std::size_t room = std::min(ring_->writable() / kFrameBytes, kPumpFrames);
+        const std::size_t left = std::size_t(std::min<std::uint64_t>(lastFrame_ - ringFrames_, room));
+        const std::size_t wanted = std::min(left, std::size_t(converter_->available()));
         if (wanted == 0) break;
-        const int got = SDL_AudioStreamGet(converter_, scratch_.data(), int(wanted));
+        const long got = converter_->get(scratch_.data(), long(wanted));
         if (got <= 0) break;
-        ring_->write(scratch_.data(), std::size_t(got));
-        ringFrames_ += std::uint64_t(got) / std::uint64_t(kFrameBytes);
+        ring_->write(reinterpret_cast<const std::uint8_t*>(scratch_.data()), std::size_t(got) * kFrameBytes);
+        ringFrames_ += std::uint64_t(got);
     }
-    if (inputEnded_ && (ringFrames_ >= lastFrame_ || SDL_AudioStreamAvailable(converter_) == 0)) {
+    if (inputEnded_ && (ringFrames_ >= lastFrame_ || converter_->available() == 0)) {
         finished_.store(true, std::memory_order_release);
     }
 }
 
 bool AudioOutput::wantsInput() const {
-    return !inputEnded_ && std::size_t(SDL_AudioStreamAvailable(converter_)) < ring_->writable();
+    return !inputEnded_ && std::size_t(converter_->available()) * kFrameBytes < ring_->writable();
 }
 
 void AudioOutput::start() { shared_->play(*this); }
@@ -130,7 +114,7 @@ void AudioOutput::pause() { shared_->pause(*this); }
 void AudioOutput::halt() { shared_->halt(*this); }
 
 void AudioOutput::flush() {
-    SDL_AudioStreamClear(converter_);
+    converter_->clear();
     ring_->reset();
     inputEnded_ = false;
     inputFrames_ = ringFrames_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // One stream of sound to the system's audio output: the decoding thread puts float frames in;
-// SDL_AudioStream converts them to the format of the engine's shared output; a lock-free ring
+// a SoundConverter converts them to the format of the engine's shared output; a lock-free ring
 // hands them to the mixer, which counts the frames it has taken and where on its time line they
 // went, so that the position is what has been heard.
 //
@@ -11,14 +11,13 @@
 // start, pause, halt, flush and the questions may be called from the owner's thread; take is the
 // backend thread's, and so is startChained.
 
-#include <SDL.h>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "media/engine/SoundConverter.h"
 #include "media/engine/SpscRing.h"
 
 namespace media {
@@ -40,7 +39,7 @@ public:
     struct Place {
         SharedOutput* shared = nullptr;  // nullptr: the engine's output, opened on the first call
         AudioOutput* after = nullptr;    // chained after this stream instead of attached to the mix
-        int endNotice = -1;              // an eventfd that learns when the last frame is taken
+        int endNotice = -1;              // an end notice (EndNotice.h) that learns when the last frame is taken
     };
     // A stream for sound of the given rate and channel count, ready. nullptr with the reason
     // when there is no output.
@@ -103,9 +102,9 @@ private:
     std::uint64_t inputFrames_ = 0;
     std::uint64_t ringFrames_ = 0;
     std::uint64_t lastFrame_ = UINT64_MAX;
-    SDL_AudioStream* converter_ = nullptr;
+    std::unique_ptr<SoundConverter> converter_;
     std::unique_ptr<SpscRing> ring_;
-    std::vector<std::uint8_t> scratch_;
+    std::vector<float> scratch_;
     bool inputEnded_ = false;
     int endNotice_ = -1;
     std::atomic<OutputState> state_{OutputState::Ready};

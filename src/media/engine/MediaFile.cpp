@@ -9,10 +9,6 @@
 
 namespace media {
 
-std::string FileError(const std::string& path, const std::string& reason) {
-    return "Cannot open \"" + path + "\": " + reason;
-}
-
 int OpenMediaFile(const std::string& path, std::string& error) {
     // Without O_NONBLOCK, opening a named pipe would wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

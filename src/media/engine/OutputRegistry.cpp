@@ -8,8 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "media/engine/PulseBackend.h"
-#include "media/engine/SdlBackend.h"
+#include "media/engine/OutputBackends.h"
 #include "media/engine/SharedOutput.h"
 
 namespace media {
@@ -38,25 +37,6 @@ struct Outputs {
 Outputs& TheOutputs() {
     static Outputs* outputs = new Outputs;
     return *outputs;
-}
-
-SharedOutput* Start(std::unique_ptr<OutputBackend> backend, std::string& error) {
-    auto mixer = std::make_unique<Mixer>(backend->rate());
-    if (!backend->start(*mixer, false, error)) return nullptr;
-    return new SharedOutput(std::move(mixer), std::move(backend));
-}
-
-// The sound server's stream, unless SDL is told to use another driver; otherwise, or when there
-// is no server, SDL's device.
-SharedOutput* Open(std::string& error) {
-    if (PulseBackend::Wanted()) {
-        std::string refused;
-        if (auto backend = PulseBackend::Connect(0, PulseBackend::kConnectBound, refused)) {
-            if (SharedOutput* output = Start(std::move(backend), refused)) return output;
-        }
-    }
-    auto backend = SdlBackend::Open(0, error);
-    return backend ? Start(std::move(backend), error) : nullptr;
 }
 
 }  // namespace
@@ -116,7 +96,7 @@ SharedOutput* OutputRegistry::Acquire(std::string& error) {
         if (outputs.opening || outputs.current) continue;
         outputs.opening = true;
         guard.unlock();
-        SharedOutput* opened = Open(error);
+        SharedOutput* opened = OpenSystemOutput(error);
         guard.lock();
         outputs.opening = false;
         outputs.changed.notify_all();

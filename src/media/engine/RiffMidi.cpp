@@ -41,4 +41,9 @@ bool FindRiffMidiData(std::string_view file, std::string_view& smf, std::string&
     return false;
 }
 
+bool OpenMidiEvents(std::string_view file, MidiEvents& events, std::string& error) {
+    std::string_view smf = file;
+    return (!IsRiffMidi(file) || FindRiffMidiData(file, smf, error)) && events.open(smf, error);
+}
+
 }  // namespace media

@@ -3,9 +3,8 @@
 #include <thread>
 
 #include "media/engine/AudioOutput.h"
+#include "media/engine/OutputBackends.h"
 #include "media/engine/OutputRegistry.h"
-#include "media/engine/PulseBackend.h"
-#include "media/engine/SdlBackend.h"
 
 namespace media {
 
@@ -20,9 +19,7 @@ constexpr auto kRetryEvery = std::chrono::milliseconds(250);
 }  // namespace
 
 SharedOutput::SharedOutput(std::unique_ptr<Mixer> mixer, std::unique_ptr<OutputBackend> backend)
-    : mixer_(std::move(mixer)),
-      backend_(std::move(backend)),
-      serverBackend_(dynamic_cast<PulseBackend*>(backend_.get()) != nullptr) {}
+    : mixer_(std::move(mixer)), backend_(std::move(backend)), serverBackend_(backend_ && IsServerBackend(*backend_)) {}
 
 SharedOutput::~SharedOutput() = default;
 
@@ -144,7 +141,7 @@ bool SharedOutput::install(std::unique_ptr<OutputBackend> backend, std::string& 
         mixer_->forgetResend();
     }
     if (!backend->start(*mixer_, held && backend->canHold(), error)) return false;
-    serverBackend_ = dynamic_cast<PulseBackend*>(backend.get()) != nullptr;
+    serverBackend_ = IsServerBackend(*backend);
     backend_ = std::move(backend);
     backend_->hold(anyHeld());
     backend_->wake();
@@ -170,17 +167,12 @@ void SharedOutput::recover() {
         std::string error;
         std::unique_ptr<OutputBackend> backend;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (server) {
-            backend = PulseBackend::Connect(rate(), std::min(left, PulseBackend::kConnectBound), error);
-        } else {
-            backend = SdlBackend::Open(rate(), error);
-        }
+        backend = ReopenBackend(server, rate(), left, error);
         if (backend && install(std::move(backend), error)) break;
         if (!error.empty()) reason = error;
         if (Clock::now() + kRetryEvery >= deadline) {
-            // No sound server came back: the system's own device, where there is one.
             std::string refused;
-            if (server && (backend = SdlBackend::Open(rate(), refused)) && install(std::move(backend), refused)) break;
+            if ((backend = FallbackBackend(server, rate(), refused)) && install(std::move(backend), refused)) break;
             fail("The audio output went away and did not come back (" + reason + ")");
             break;
         }
