@@ -15,10 +15,10 @@ namespace {
 constexpr int kBoxSize = 13;
 constexpr const wchar_t* kModelProperty = L"QuilbyCheckList";
 
-// The list view of the system, in report view with one column and no header, its texts asked
-// for when shown (so that it stays quick with many entries) and its ticks drawn as state
-// images of its own. The list view's own clicks, Space and right button are taken over here,
-// so that the events tell only the user's moves and toggles.
+// The list view of the system, in report view with one column and no header, over the entries
+// as a virtual list: it holds their number only and asks for the texts and ticks it shows, so
+// that it stays quick with many entries. The ticks are state images of its own. The list view's own clicks, Space and
+// right button are taken over here, so that the events tell only the user's moves and toggles.
 class ListViewModel : public CheckListModel {
 public:
     ListViewModel(TCheckListBox* owner, HWND view) : owner(owner), view(view) {}
@@ -29,16 +29,26 @@ public:
     TColor textColor = clBlack;
     TColor background = clWhite;
     int current = -1;
+    int shown = -1;   // the entry that the view shows as current
+    int counted = 0;  // the number of entries that the view knows
 
+    // The view learns the new number of entries when it next draws or is used: telling it is
+    // slow, and a command may add thousands at once.
     void Append(const std::string& text) override {
         entries.push_back({text, false});
-        Insert(int(entries.size()) - 1);
+        if (int(entries.size()) == counted + 1) InvalidateRect(view, nullptr, FALSE);
+    }
+
+    void Count() {
+        if (counted == int(entries.size())) return;
+        counted = int(entries.size());
+        ListView_SetItemCountEx(view, counted, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     }
 
     void Remove(int i) override {
         entries.erase(entries.begin() + i);
-        ListView_DeleteItem(view, i);
-        if (current > i) --current;
+        const int was = current;
+        Shown(was > i ? was - 1 : was == i ? -1 : was);
     }
 
     // The current entry goes with its row, as the others stay with theirs.
@@ -46,8 +56,6 @@ public:
         CheckListEntry entry = std::move(entries[from]);
         entries.erase(entries.begin() + from);
         entries.insert(entries.begin() + to, std::move(entry));
-        ListView_DeleteItem(view, from);
-        Insert(to);
         int moved = current;
         if (current == from)
             moved = to;
@@ -55,28 +63,35 @@ public:
             moved = current - 1;
         else if (to <= current && current < from)
             moved = current + 1;
-        if (current >= 0) SetCurrent(moved);
+        Shown(moved);
     }
 
     void RemoveAll() override {
         entries.clear();
-        ListView_DeleteAllItems(view);
-        current = -1;
+        Shown(-1);
     }
 
     void SetTicked(int i, bool ticked) override {
         entries[i].ticked = ticked;
-        ListView_SetItemState(view, i, INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1), LVIS_STATEIMAGEMASK);
+        if (i < counted) ListView_RedrawItems(view, i, i);
     }
 
     int Current() const override { return current; }
 
+    // Only the entry that shows as current is changed: the view is single-selection.
     void SetCurrent(int i) override {
-        ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        current = i;
+        Count();
+        if (shown >= 0 && shown != i) ListView_SetItemState(view, shown, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        current = shown = i;
         if (i < 0) return;
         ListView_SetItemState(view, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         ListView_EnsureVisible(view, i, FALSE);
+    }
+
+    // The user moved the view's current entry with a key.
+    void Moved(int i) {
+        shown = i;
+        UserMadeCurrent(i);
     }
 
     // The boxes, unticked and ticked, in the text's colour on the list's background.
@@ -118,14 +133,12 @@ public:
     }
 
 private:
-    void Insert(int i) {
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_STATE;
-        item.iItem = i;
-        item.state = INDEXTOSTATEIMAGEMASK(entries[i].ticked ? 2 : 1);
-        item.stateMask = LVIS_STATEIMAGEMASK;
-        item.pszText = LPSTR_TEXTCALLBACKW;
-        ListView_InsertItem(view, &item);
+    // The entries shown anew after rows have changed places, with `now` the current one.
+    void Shown(int now) {
+        if (shown >= int(entries.size())) shown = -1;
+        Count();
+        SetCurrent(now);
+        InvalidateRect(view, nullptr, TRUE);
     }
 };
 
@@ -154,6 +167,7 @@ bool NoModifier() { return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL)
 
 LRESULT CALLBACK ListProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* model = reinterpret_cast<ListViewModel*>(data);
+    if (message != WM_NCDESTROY) model->Count();
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
@@ -186,7 +200,7 @@ LRESULT CALLBACK ListProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam,
             // The arrow and paging keys, and typing the first letters of an entry.
             const LRESULT result = DefSubclassProc(view, message, wParam, lParam);
             const int after = ListView_GetNextItem(view, -1, LVNI_FOCUSED);
-            if (after >= 0 && after != model->current) model->UserMadeCurrent(after);
+            if (after >= 0 && after != model->current) model->Moved(after);
             return result;
         }
         case WM_DROPFILES:
@@ -212,9 +226,10 @@ LRESULT CALLBACK ListProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam,
 THandle MakeCheckListView(TForm* parent, TCheckListBox* owner) {
     HWND view = CreateWindowExW(0, WC_LISTVIEWW, L"",
                                 WS_CHILD | WS_TABSTOP | WS_VSCROLL | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
-                                    LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                                    LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | LVS_OWNERDATA,
                                 0, 0, 0, 0, win::ParentWindow(parent), nullptr, win::Instance(), nullptr);
     ListView_SetExtendedListViewStyle(view, LVS_EX_FULLROWSELECT);
+    ListView_SetCallbackMask(view, LVIS_STATEIMAGEMASK);
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH;
     ListView_InsertColumn(view, 0, &column);
@@ -251,17 +266,54 @@ void TCheckListBox::SetColor(TColor color) {
     InvalidateRect(model->view, nullptr, TRUE);
 }
 
-// The entries' texts, asked for by the list view as it shows them.
-bool win::ShowCheckListText(NMHDR* header) {
-    if (header->code != LVN_GETDISPINFOW) return false;
-    auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
-    ListViewModel* model = ModelOfView(header->hwndFrom);
-    if (!model || !(info->item.mask & LVIF_TEXT)) return false;
+namespace {
+
+// The entry's text and tick, asked for by the list view as it shows them.
+void Describe(const ListViewModel& model, LVITEMW& item) {
     static std::wstring text;
-    const int i = info->item.iItem;
-    text = i >= 0 && i < int(model->entries.size()) ? rtl::WidenShown(model->entries[i].text) : std::wstring();
-    info->item.pszText = text.data();
-    return true;
+    const int i = item.iItem;
+    if (i < 0 || i >= int(model.entries.size())) return;
+    if (item.mask & LVIF_TEXT) {
+        text = rtl::WidenShown(model.entries[i].text);
+        item.pszText = text.data();
+    }
+    if (item.mask & LVIF_STATE) {
+        item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(model.entries[i].ticked ? 2 : 1);
+        item.stateMask |= LVIS_STATEIMAGEMASK;
+    }
+}
+
+// Typing the first letters of an entry: the next entry from `start` on, round the list, whose
+// text begins with them, whatever their case.
+int Find(const ListViewModel& model, const NMLVFINDITEMW& find) {
+    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz) return -1;
+    const std::wstring typed = find.lvfi.psz;
+    const int count = int(model.entries.size());
+    for (int step = 0; step < count; ++step) {
+        const int i = (std::max(find.iStart, 0) + step) % count;
+        const std::wstring text = rtl::WidenShown(model.entries[i].text);
+        if (text.size() >= typed.size() &&
+            CompareStringOrdinal(text.data(), int(typed.size()), typed.data(), int(typed.size()), TRUE) == CSTR_EQUAL)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool win::CheckListNotice(NMHDR* header, LRESULT& result) {
+    const ListViewModel* model = ModelOfView(header->hwndFrom);
+    if (!model) return false;
+    if (header->code == LVN_GETDISPINFOW) {
+        Describe(*model, reinterpret_cast<NMLVDISPINFOW*>(header)->item);
+        result = 0;
+        return true;
+    }
+    if (header->code == LVN_ODFINDITEMW) {
+        result = Find(*model, *reinterpret_cast<NMLVFINDITEMW*>(header));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace vcl

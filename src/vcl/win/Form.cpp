@@ -72,9 +72,11 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             SetBkColor(dc, GetSysColor(COLOR_WINDOW));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
         }
-        case WM_NOTIFY:
-            if (win::ShowCheckListText(reinterpret_cast<NMHDR*>(lParam))) return 0;
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            if (win::CheckListNotice(reinterpret_cast<NMHDR*>(lParam), result)) return result;
             break;
+        }
         case WM_CLOSE:
             // As the user closing the window: it goes, and with the main window the message loop
             // ends; the window itself is destroyed with the form.

@@ -59,8 +59,9 @@ void SetControlOf(HWND window, TControl* control);
 // there is no form.
 HWND ParentWindow(TForm* form);
 
-// Answers the check list view's question for an entry's text; false for other notices.
-bool ShowCheckListText(NMHDR* header);
+// Answers the check list view's questions (an entry's text and tick, the entry that typed
+// letters begin); false for other notices.
+bool CheckListNotice(NMHDR* header, LRESULT& result);
 
 // The main form's window, the owner of dialogs and message boxes; nullptr while there is none.
 HWND OwnerWindow();
