@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The main window under Wine, as a user sees and uses it: the program started in the test
-# session (Wine prefix, X display), its window at its place and size with its labels drawn in
-# their colours, a label lit up under the pointer, and a click and a key on link labels running
-# their commands: the shell's opener (Wine's winebrowser, which runs xdg-open or xdg-email) is
-# given a stand-in that writes down the address.
+# session (Wine prefix, X display) with a file to play, its window at its place and size with its
+# labels drawn in their colours, a label lit up under the pointer, a click and a key on link
+# labels running their commands (the shell's opener, Wine's winebrowser, which runs xdg-open or
+# xdg-email, is given a stand-in that writes down the address), and the keyboard's play key
+# starting the file.
 #
 #   main_window_e2e.sh PROGRAM.exe [SCREENSHOT.png]
 set -uo pipefail
@@ -29,7 +30,9 @@ for opener in xdg-open xdg-email; do
 done
 export PATH=$work/bin:$PATH
 
-wine "$program" >"$work/program.log" 2>&1 &
+python3 -c "import wave,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(1); w.setsampwidth(2);
+w.setframerate(8000); w.writeframes(bytes(16000)); w.close()" "$work/song.wav"
+wine "$program" "Z:$work/song.wav" >"$work/program.log" 2>&1 &
 pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quilby MP3 Player$' | head -1)
 [ -n "$window" ] || { fail "no window"; exit 1; }
@@ -77,5 +80,17 @@ done
 expected=$'https://dvd-to-cd.example/\nmailto:player@quilby.example'
 [ "$(cat "$work/opened" 2>/dev/null)" = "$expected" ] || fail "opened: $(cat "$work/opened" 2>/dev/null)"
 
-[ $failures = 0 ] && echo "main window under Wine: as laid out; links open by click and by key"
+# The play key starts the playlist's file: the title names it, or, where the session has no
+# sound, the open's error is reported in a box of the program's own.
+xdotool key XF86AudioPlay
+for _ in $(seq 100); do
+    titles=$(xdotool search --name '^Quilby MP3 Player' getwindowname %@ 2>/dev/null)
+    grep -q 'Playing:  song.wav' <<<"$titles" && break
+    [ "$(grep -c '^Quilby MP3 Player$' <<<"$titles")" = 2 ] && break
+    sleep 0.1
+done
+grep -q 'Playing:  song.wav' <<<"$titles" || [ "$(grep -c '^Quilby MP3 Player$' <<<"$titles")" = 2 ] ||
+    fail "the play key: $titles"
+
+[ $failures = 0 ] && echo "main window under Wine: as laid out; links open by click and by key; the play key plays"
 exit $failures
