@@ -18,10 +18,7 @@ LRESULT CALLBACK BevelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             HDC dc = BeginPaint(window, &paint);
             RECT area;
             GetClientRect(window, &area);
-            const TForm* form = win::FormOf(GetParent(window));
-            HBRUSH background = CreateSolidBrush(win::ColorRef(form ? form->Color() : clBlack));
-            FillRect(dc, &area, background);
-            DeleteObject(background);
+            win::Fill(dc, area, win::BackgroundOf(window));
             const RECT shadow{0, 0, area.right, 1}, light{0, 1, area.right, 2};
             FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
             FillRect(dc, &light, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
@@ -33,14 +30,7 @@ LRESULT CALLBACK BevelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 THandle MakeBevel(TForm* parent) {
-    static const wchar_t* name = [] {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = BevelProc;
-        windowClass.hInstance = win::Instance();
-        windowClass.lpszClassName = L"QuilbyBevel";
-        RegisterClassW(&windowClass);
-        return windowClass.lpszClassName;
-    }();
+    static const wchar_t* name = win::WindowClass(L"QuilbyBevel", BevelProc);
     return win::HandleOf(CreateWindowExW(0, name, L"", WS_CHILD, 0, 0, 0, 0, win::ParentWindow(parent), nullptr,
                                          win::Instance(), nullptr));
 }

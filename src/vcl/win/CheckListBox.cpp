@@ -102,9 +102,7 @@ public:
         ReleaseDC(nullptr, screen);
         HGDIOBJ oldBitmap = SelectObject(dc, boxes);
         RECT all{0, 0, 2 * kBoxSize, kBoxSize};
-        HBRUSH fill = CreateSolidBrush(win::ColorRef(background));
-        FillRect(dc, &all, fill);
-        DeleteObject(fill);
+        win::Fill(dc, all, background);
         HPEN pen = CreatePen(PS_SOLID, 1, win::ColorRef(textColor));
         HGDIOBJ oldPen = SelectObject(dc, pen);
         HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));

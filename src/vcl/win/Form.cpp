@@ -59,9 +59,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_ERASEBKGND: {
             RECT area;
             GetClientRect(window, &area);
-            HBRUSH brush = CreateSolidBrush(win::ColorRef(form->Color()));
-            FillRect(reinterpret_cast<HDC>(wParam), &area, brush);
-            DeleteObject(brush);
+            win::Fill(reinterpret_cast<HDC>(wParam), area, form->Color());
             return 1;
         }
         case WM_CTLCOLOREDIT: {
@@ -114,16 +112,10 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 const wchar_t* FormClass() {
+    // The program's own icon, the first of its resources, where it has one.
     static const wchar_t* name = [] {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = FormProc;
-        windowClass.hInstance = win::Instance();
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hIcon = LoadIconW(win::Instance(), MAKEINTRESOURCEW(1));
-        if (!windowClass.hIcon) windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-        windowClass.lpszClassName = L"QuilbyForm";
-        RegisterClassW(&windowClass);
-        return windowClass.lpszClassName;
+        HICON icon = LoadIconW(win::Instance(), MAKEINTRESOURCEW(1));
+        return win::WindowClass(L"QuilbyForm", FormProc, 0, icon ? icon : LoadIconW(nullptr, IDI_APPLICATION));
     }();
     return name;
 }

@@ -80,10 +80,7 @@ void Paint(HWND window, Label* label) {
     HDC dc = BeginPaint(window, &paint);
     RECT area;
     GetClientRect(window, &area);
-    const TForm* form = win::FormOf(GetParent(window));
-    HBRUSH background = CreateSolidBrush(win::ColorRef(form ? form->Color() : clBlack));
-    FillRect(dc, &area, background);
-    DeleteObject(background);
+    win::Fill(dc, area, win::BackgroundOf(window));
     HGDIOBJ oldFont = SelectObject(dc, label->font.Get());
     SetBkMode(dc, TRANSPARENT);
     const COLORREF color = TextColor(label->owner, IsWindowEnabled(window));
@@ -225,16 +222,7 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 const wchar_t* LabelClass() {
-    static const wchar_t* name = [] {
-        WNDCLASSW windowClass{};
-        windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = LabelProc;
-        windowClass.hInstance = win::Instance();
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = L"QuilbyStaticText";
-        RegisterClassW(&windowClass);
-        return windowClass.lpszClassName;
-    }();
+    static const wchar_t* name = win::WindowClass(L"QuilbyStaticText", LabelProc, CS_DBLCLKS);
     return name;
 }
 

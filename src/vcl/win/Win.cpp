@@ -42,6 +42,29 @@ HWND OwnerWindow() { return Application && Application->MainForm ? HwndOf(Applic
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
+const wchar_t* WindowClass(const wchar_t* name, WNDPROC procedure, UINT style, HICON icon) {
+    WNDCLASSW windowClass{};
+    windowClass.style = style;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = Instance();
+    windowClass.hIcon = icon;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = name;
+    RegisterClassW(&windowClass);
+    return name;
+}
+
+void Fill(HDC dc, const RECT& area, TColor color) {
+    HBRUSH brush = CreateSolidBrush(ColorRef(color));
+    FillRect(dc, &area, brush);
+    DeleteObject(brush);
+}
+
+TColor BackgroundOf(HWND child) {
+    const TForm* form = FormOf(GetParent(child));
+    return form ? form->Color() : clBlack;
+}
+
 namespace {
 
 LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -59,15 +82,8 @@ LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 }  // namespace
 
 HWND MessageWindow() {
-    static const HWND window = [] {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = MessageWindowProc;
-        windowClass.hInstance = Instance();
-        windowClass.lpszClassName = L"QuilbyMessages";
-        RegisterClassW(&windowClass);
-        return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, Instance(),
-                               nullptr);
-    }();
+    static const HWND window = CreateWindowExW(0, WindowClass(L"QuilbyMessages", MessageWindowProc), L"", 0, 0, 0, 0, 0,
+                                               HWND_MESSAGE, nullptr, Instance(), nullptr);
     return window;
 }
 

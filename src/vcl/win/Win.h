@@ -48,6 +48,14 @@ private:
     HFONT font_ = nullptr;
 };
 
+// Registers a window class of the layer once; its name.
+const wchar_t* WindowClass(const wchar_t* name, WNDPROC procedure, UINT style = 0, HICON icon = nullptr);
+
+// Fills the rectangle with a colour.
+void Fill(HDC dc, const RECT& area, TColor color);
+// The colour of the form that a child window lies on; black where there is none.
+TColor BackgroundOf(HWND child);
+
 // The form that a top-level window stands for; nullptr for other windows.
 TForm* FormOf(HWND window);
 
