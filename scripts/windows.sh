@@ -18,9 +18,12 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-win
 
-QUILBY_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis googletest
+windows_packages=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis googletest
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good xvfb xauth xdotool imagemagick
-  pulseaudio pulseaudio-utils" bash scripts/install-deps.sh
+  pulseaudio pulseaudio-utils
+)
+QUILBY_EXTRA_PACKAGES="${windows_packages[*]}" bash scripts/install-deps.sh
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
@@ -58,7 +61,9 @@ wait_for() {  # wait_for SECONDS TEST...
 
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
 pids+=($!)
-wait_for 10 test -S "/tmp/.X11-unix/X${display#:}" || { cat "$build/xvfb.log"; exit 1; }
+# A display that another server holds already makes this one end at once.
+wait_for 10 test -S "/tmp/.X11-unix/X${display#:}" && sleep 0.5 && kill -0 "${pids[-1]}" 2>/dev/null ||
+    { echo "windows.sh: no X server of our own on $display" >&2; cat "$build/xvfb.log"; exit 1; }
 export DISPLAY=$display
 
 rm -rf "$pulse"
@@ -99,15 +104,33 @@ check_installer() {
     must test -f "$link"
     for key in "${keys[@]}"; do must wine reg query "$key"; done
     must grep -qF "$command" <(wine reg query "$app\\shell\\open\\command" /ve)
+    if [ "${2:-}" != --no-start ]; then check_second_start "C:\\Program Files\\Quilby MP3 Player\\QuilbyMP3Player.exe"; fi
     must wine "C:\\Program Files\\Quilby MP3 Player\\Uninstall.exe" /S
     # The uninstaller runs on from a copy of itself and returns at once.
-    must wait_for 60 bash -c '! test -e "$1"' _ "$folder"
+    wait_for 60 bash -c '! test -e "$1"' _ "$folder" || { ls -la "$folder" >&2; must false uninstalled; }
     must test ! -e "$link"
     for key in "${keys[@]}"; do must_not wine reg query "$key"; done
     echo "windows.sh: the installer installs and uninstalls silently"
 }
 
-export -f must must_not wait_for check_installer
+# The installed program as a user starts it twice: the second start hands its file to the
+# first and ends with exit code 0, showing no window of its own; the first is then closed.
+check_second_start() {
+    local program=$1
+    local title='^Quilby MP3 Player$'
+    wine "$program" >"${WINEPREFIX%/*}/first-copy.log" 2>&1 &
+    local first=$!
+    must wait_for 60 xdotool search --name "$title"
+    local started=$(date +%s%N)
+    must timeout 30 wine "$program" 'C:\users\Public\Music\handed over.mp3'
+    echo "windows.sh: a second start handed over and ended in $((($(date +%s%N) - started) / 1000000)) ms"
+    must test "$(xdotool search --name "$title" | wc -l)" -eq 1
+    must kill -0 "$first"
+    wine taskkill /im QuilbyMP3Player.exe >/dev/null 2>&1 || true
+    must wait_for 30 bash -c '! kill -0 "$1" 2>/dev/null' _ "$first"
+}
+
+export -f must must_not wait_for check_installer check_second_start
 
 if [ "${1:-}" = session ]; then
     shift

@@ -35,6 +35,17 @@ UninstPage instfiles
   DeleteRegKey /ifempty HKLM "Software\Classes\${EXT}"
 !macroend
 
+; A file that a process still ending holds (the uninstaller that started this copy of
+; itself, the player closing) is deleted once it is free, for up to ten seconds.
+!macro DeleteWhenFree FILE
+  StrCpy $0 0
+  Delete "${FILE}"
+  IfFileExists "${FILE}" 0 +4
+  IntOp $0 $0 + 1
+  Sleep 250
+  IntCmp $0 40 0 -4 0
+!macroend
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
@@ -81,10 +92,10 @@ Section "Uninstall"
   !insertmacro NoLongerOpenWith ".rmi"
   DeleteRegKey HKLM "${APPLICATION_KEY}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  Delete "$INSTDIR\${EXE}"
+  !insertmacro DeleteWhenFree "$INSTDIR\${EXE}"
   !ifdef ENGINE
-    Delete "$INSTDIR\${ENGINE_NAME}"
+    !insertmacro DeleteWhenFree "$INSTDIR\${ENGINE_NAME}"
   !endif
-  Delete "$INSTDIR\Uninstall.exe"
+  !insertmacro DeleteWhenFree "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
 SectionEnd

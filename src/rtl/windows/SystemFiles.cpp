@@ -117,18 +117,29 @@ void PutInPlace(Replacement& replacement) {
     const std::wstring target = SystemPath(path);
     const std::wstring temp = SystemPath(replacement.temp);
     // ReplaceFileW keeps what belongs to the old file (its access rights, its creation time)
-    // on the new one; a target that is missing takes a plain move. The attributes that a
-    // user gives a file are carried over here, as not every implementation of it does.
+    // on the new one. The attributes that a user gives a file are carried over here, as not
+    // every implementation of it does.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
         SetFileAttributesW(temp.c_str(), attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
-    if (!ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND ||
-            !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            throw EInOutError(int(error == ERROR_FILE_NOT_FOUND ? GetLastError() : error), path);
+    // The old file is kept under a name of its own until the new one is in place: where the
+    // replace fails half-way (the old file moved aside, the new one not moved in), it is put
+    // back, so the target is never lost.
+    const std::wstring backup = SystemPath(FolderWithSeparator(path) + Narrow(RandomName()));
+    if (ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        DeleteFileW(backup.c_str());
+    } else {
+        DWORD error = GetLastError();
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(backup.c_str(), target.c_str(), 0);
+        // A target that is missing (or went away meanwhile) takes a plain move.
+        if (error == ERROR_FILE_NOT_FOUND) {
+            if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                error = ERROR_SUCCESS;
+            else
+                error = GetLastError();
         }
+        if (error != ERROR_SUCCESS) throw EInOutError(int(error), path);
     }
     replacement.temp.clear();
 }
