@@ -12,7 +12,7 @@ target_include_directories(quilby_windows_sound_support PUBLIC ${PROJECT_SOURCE_
                                                                ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quilby_windows_sound_support PUBLIC GTest::gtest)
 
-quilby_windows_test(engine_sound_test quilby_media quilby_windows_sound_support winmm)
+quilby_windows_test(engine_sound_test quilby_media quilby_windows_sound_support quilby_windows_test_support winmm)
 add_dependencies(engine_sound_test quilby_audio)
 target_compile_definitions(engine_sound_test PRIVATE QUILBY_WINDOWS_TEST_DATA="Z:${CMAKE_CURRENT_SOURCE_DIR}/data")
 set_property(TEST engine_sound_test APPEND PROPERTY ENVIRONMENT "PULSE_SERVER=unix:${CMAKE_BINARY_DIR}/engine-sound/native")

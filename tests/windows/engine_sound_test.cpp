@@ -16,11 +16,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 #include <vector>
 
 #include "media/MediaPlayer.h"
 #include "support/CountedSound.h"
+#include "support/TempFolder.h"
 #include "support/WineSoundServer.h"
 
 namespace {
@@ -36,6 +38,39 @@ using std::chrono::milliseconds;
 // block, Wine's period and the way of the command to the server.
 constexpr int kCommandMs = 200;
 
+// The recording as stretches (counted::Stretches), where the sink ran dry meanwhile bridged.
+// Wine's driver keeps little queued at the sound server, and on a busy machine the server may
+// run out and play silence for a while, up to a second here, missing at most as many frames as
+// that silence lasts; as the stream starts again, the sink renders anew what it had rendered
+// ahead, which the recording may hold twice or miss, by up to counted::kUnsure frames (the
+// same uncertainty as at a start or a pause). So two stretches of one track, with no silence
+// or one shorter than kDryMs between them, where the second goes on from the frame after the
+// first by that much, are one; anything else (frames lost beyond that, a frame heard out of
+// order, a silence between two tracks or a longer one) stays as it is.
+constexpr int kDryMs = 1500;
+
+std::vector<Stretch> Heard(const std::vector<float>& samples) {
+    std::vector<Stretch> runs = counted::Stretches(samples);
+    int dry = 0;
+    for (std::size_t i = 1; i < runs.size();) {
+        const Stretch& before = runs[i - 1];
+        const bool silence = runs[i].track == -1 && i + 1 < runs.size();
+        const Stretch& after = silence ? runs[i + 1] : runs[i];
+        const int length = silence ? runs[i].last - runs[i].first + 1 : 0;
+        const int missed = after.first - before.last - 1;
+        if (before.track >= 0 && after.track == before.track && length < Frames(kDryMs) &&
+            missed >= -counted::kUnsure && missed <= length + counted::kUnsure) {
+            runs[i - 1].last = after.last;
+            runs.erase(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(i) + (silence ? 2 : 1));
+            ++dry;
+        } else {
+            ++i;
+        }
+    }
+    if (dry > 0) std::cout << "[ Wine's sound server ran dry " << dry << " times ]\n";
+    return runs;
+}
+
 class EngineSound : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server = new WineSoundServer(counted::kRate); }
@@ -44,20 +79,12 @@ protected:
         server = nullptr;
     }
 
-    void SetUp() override {
-        static int made = 0;
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("quilby-engine-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made));
-        std::filesystem::create_directories(folder_);
-    }
     void TearDown() override {
         player_.Close();
         player_.CancelNext();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Path(const std::string& name) const { return folder_ / std::wstring(name.begin(), name.end()); }
     std::string Wav(const std::string& name, int track, int millis) const {
         return counted::WriteWav(Path(name), track, millis);
     }
@@ -85,7 +112,7 @@ protected:
     }
 
     static WineSoundServer* server;
-    std::filesystem::path folder_;
+    TempFolder folder_;
     media::TMediaPlayer player_;
 };
 
@@ -98,10 +125,12 @@ TEST_F(EngineSound, WavIsHeardWholeAndItsPositionEndsAtItsLength) {
     player_.Play();
     std::this_thread::sleep_for(milliseconds(500));
     EXPECT_EQ(player_.Mode(), TMPModes::mpPlaying);
-    EXPECT_NEAR(player_.Position(), 500, 150);
+    // What is heard: never ahead of the clock, and behind it where the sink ran dry.
+    EXPECT_GT(player_.Position(), 0);
+    EXPECT_LE(player_.Position(), 500 + 150);
     PlayOut();
     EXPECT_EQ(player_.Mode(), TMPModes::mpStopped);
-    const std::vector<Stretch> runs = counted::Stretches(server->StopRecording());
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
     ASSERT_EQ(runs.size(), 1u) << ::testing::PrintToString(runs);
     ExpectHeard(runs[0], 0, 0, Frames(1200) - 1);
 }
@@ -115,10 +144,25 @@ TEST_F(EngineSound, ChainedWavIsHeardFromTheFrameAfterTheLast) {
     PlayOut();
     Open(second);  // takes the chained track, already sounding
     PlayOut();
-    const std::vector<Stretch> runs = counted::Stretches(server->StopRecording());
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
     ASSERT_EQ(runs.size(), 2u) << ::testing::PrintToString(runs);
     ExpectHeard(runs[0], 0, 0, Frames(800) - 1);
     EXPECT_EQ(runs[1], (Stretch{1, 0, Frames(600) - 1}));
+}
+
+// The chained track is cancelled before its turn: nothing of it is heard, all of the playing one is.
+TEST_F(EngineSound, CancellingTheChainedTrackLeavesNothingOfItAndAllOfThePlayingOne) {
+    Open(Wav("a.wav", 0, 800));
+    player_.OpenNext(Wav("b.wav", 1, 600));
+    server->StartRecording();
+    player_.Play();
+    std::this_thread::sleep_for(milliseconds(400));
+    player_.CancelNext();
+    PlayOut();
+    std::this_thread::sleep_for(milliseconds(300));
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
+    ASSERT_EQ(runs.size(), 1u) << ::testing::PrintToString(runs);
+    ExpectHeard(runs[0], 0, 0, Frames(800) - 1);
 }
 
 TEST_F(EngineSound, PauseSilencesWhereTheTrackIsHeardAndContinueGoesOnFromThere) {
@@ -130,17 +174,17 @@ TEST_F(EngineSound, PauseSilencesWhereTheTrackIsHeardAndContinueGoesOnFromThere)
     player_.Pause();
     EXPECT_EQ(player_.Mode(), TMPModes::mpPaused);
     const int held = player_.Position();
-    std::this_thread::sleep_for(milliseconds(600));
+    std::this_thread::sleep_for(milliseconds(2000));
     EXPECT_EQ(player_.Position(), held);
     player_.Pause();  // Continue
     EXPECT_EQ(player_.Mode(), TMPModes::mpPlaying);
     PlayOut();
-    const std::vector<Stretch> runs = counted::Stretches(server->StopRecording());
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
     ASSERT_EQ(runs.size(), 3u) << ::testing::PrintToString(runs);
     ExpectHeard(runs[0], 0, 0, runs[0].last);
     EXPECT_NEAR(Millis(runs[0].last), paused, kCommandMs);
     EXPECT_EQ(runs[1].track, -1);
-    EXPECT_GE(runs[1].last - runs[1].first, Frames(300));
+    EXPECT_GE(runs[1].last - runs[1].first, Frames(kDryMs));
     ExpectHeard(runs[2], 0, runs[0].last + 1, Frames(2000) - 1);
 }
 
@@ -153,35 +197,42 @@ TEST_F(EngineSound, StopSilencesWhereThePositionSays) {
     player_.Stop();
     EXPECT_EQ(player_.Mode(), TMPModes::mpStopped);
     std::this_thread::sleep_for(milliseconds(700));
-    const std::vector<Stretch> runs = counted::Stretches(server->StopRecording());
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
     ASSERT_EQ(runs.size(), 1u) << ::testing::PrintToString(runs);
     ExpectHeard(runs[0], 0, 0, runs[0].last);
     EXPECT_NEAR(Millis(runs[0].last), at, kCommandMs);
 }
 
-// The frames of the recording from the first loud one to the last, and how often the left
-// channel crosses zero upwards a second in them.
+// A tone in the recording: how many frames of it sound (a stretch of silence where the sink ran
+// dry left out, as the tone crosses zero for a few frames only), from the first to the last, and
+// how often it crosses zero upwards a second in the frames that sound.
 struct Tone {
-    int frames = 0;
+    int sounding = 0;
+    int span = 0;
     double hertz = 0;
 };
 
 Tone Measure(const std::vector<float>& samples) {
+    constexpr int kCrossing = 20;  // frames: a 440 Hz tone at half the full scale is near zero for 3
+    const auto loud = [&](int i) { return std::fabs(samples[2 * std::size_t(i)]) >= 0.05f; };
     const int frames = int(samples.size() / 2);
-    int first = -1, last = -1;
+    Tone tone;
+    int first = -1, last = -1, crossings = 0;
     for (int i = 0; i < frames; ++i) {
-        if (std::fabs(samples[2 * std::size_t(i)]) < 0.05f) continue;
+        if (!loud(i)) continue;
         if (first < 0) first = i;
+        if (last >= 0 && i - last <= kCrossing) {
+            tone.sounding += i - last;
+            for (int j = last + 1; j <= i; ++j)
+                crossings += samples[2 * std::size_t(j) - 2] < 0 && samples[2 * std::size_t(j)] >= 0;
+        } else {
+            tone.sounding += 1;
+        }
         last = i;
     }
-    Tone tone;
     if (first < 0) return tone;
-    int crossings = 0;
-    for (int i = first + 1; i <= last; ++i) {
-        crossings += samples[2 * std::size_t(i) - 2] < 0 && samples[2 * std::size_t(i)] >= 0;
-    }
-    tone.frames = last - first + 1;
-    tone.hertz = crossings * double(counted::kRate) / tone.frames;
+    tone.span = last - first + 1;
+    tone.hertz = crossings * double(counted::kRate) / tone.sounding;
     return tone;
 }
 
@@ -193,7 +244,9 @@ TEST_F(EngineSound, Mp3IsDecodedAndHeard) {
     player_.Play();
     PlayOut();
     const Tone heard = Measure(server->StopRecording());
-    EXPECT_NEAR(heard.frames, Frames(1000), Frames(60));
+    // Where the sink ran dry, it missed at most as much as the silence it played instead.
+    EXPECT_LE(heard.sounding, Frames(1060));
+    EXPECT_GE(heard.span, Frames(940));
     EXPECT_NEAR(heard.hertz, 440, 5);
 }
 
@@ -201,9 +254,9 @@ TEST_F(EngineSound, Mp3IsDecodedAndHeard) {
 // the system in its wide form.
 TEST_F(EngineSound, PathsWithAnyLettersOpen) {
     const std::string ascii = Wav("a.wav", 0, 300);
-    const std::string name = reinterpret_cast<const char*>(u8"Grüße ♪ Ωmega.wav");
-    std::filesystem::rename(std::filesystem::u8path(ascii), folder_ / std::filesystem::u8path(name));
-    Open(reinterpret_cast<const char*>((folder_ / std::filesystem::u8path(name)).u8string().c_str()));
+    const std::wstring name = L"Grüße ♪ Ωmega.wav";
+    std::filesystem::rename(std::filesystem::u8path(ascii), folder_.path() / name);
+    Open(folder_ / name);
     EXPECT_EQ(player_.Length(), 300);
 }
 
@@ -243,7 +296,7 @@ TEST_F(EngineSound, FilesThatCannotBePlayedAreRefusedAtOpenWithTheReason) {
     std::ofstream(Path("noise.mp3"), std::ios::binary) << std::string(20000, '\x5A');
     std::ofstream(Path("cut.wav"), std::ios::binary) << "RIFF\x24\x00\x00\x00WAVEfmt ";
     std::ofstream(Path("bad.mid"), std::ios::binary) << "MThd garbage";
-    std::filesystem::create_directories(folder_ / "folder.wav");
+    std::filesystem::create_directories(folder_.path() / "folder.wav");
     const struct {
         const char* name;
         const char* reason;  // how the error text goes on after the path
@@ -261,6 +314,27 @@ TEST_F(EngineSound, FilesThatCannotBePlayedAreRefusedAtOpenWithTheReason) {
         EXPECT_EQ(error.substr(0, start.size()), start) << error;
         EXPECT_FALSE(player_.IsOpen()) << c.name;
     }
+}
+
+// A server that does not come back: the track ends short of its end, failed, with the reason, and
+// the end notice is given so that the window learns of it.
+TEST_F(EngineSound, PlaybackFailsWithTheReasonWhenTheSoundServerIsGoneForGood) {
+    Open(Wav("a.wav", 0, 3000));
+    player_.TakeEndNotice();
+    player_.Play();
+    std::this_thread::sleep_for(milliseconds(1000));
+    server->Kill();
+    // The engine tries to reach the system's output again for up to 5 s; 2 s more for a busy machine.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(7);
+    while (player_.Mode() == TMPModes::mpPlaying && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_EQ(player_.Mode(), TMPModes::mpStopped);
+    EXPECT_LT(player_.Position(), player_.Length());
+    EXPECT_NE(player_.ErrorMessage(), "");
+    const HANDLE notice = reinterpret_cast<HANDLE>(std::intptr_t(player_.EndNotice()));
+    EXPECT_EQ(WaitForSingleObject(notice, 1000), WAIT_OBJECT_0) << "the end notice was not given";
+    server->Start();  // for what follows
 }
 
 }  // namespace

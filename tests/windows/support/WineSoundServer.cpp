@@ -49,7 +49,7 @@ int WineSoundServer::Shell(const std::string& script) const {
     return std::atoi(ReadAll(status).c_str());
 }
 
-WineSoundServer::WineSoundServer(int rate) {
+WineSoundServer::WineSoundServer(int rate) : rate_(rate) {
     const char* server = std::getenv("PULSE_SERVER");
     const std::string socket = server ? server : "";
     if (socket.rfind("unix:/", 0) != 0 || socket.size() < 12 || socket.substr(socket.size() - 7) != "/native") {
@@ -82,22 +82,32 @@ done > servers
 for p in $self $(cat servers); do for task in /proc/$p/task/*; do renice -n -15 -p ${task##*/} >/dev/null; done; done)sh";
     find.replace(find.find("FILE"), 4, file.substr(file.rfind(":/") + 1));
     if (Shell(find) != 0) throw std::runtime_error("cannot raise the test program's priority");
-    // No other server's files or settings; the server's own rate is the sink's.
-    const std::string sink =
-        "module-null-sink sink_name=capture format=float32le channels=2 rate=" + std::to_string(rate);
-    const int started = Shell(
+    Shell(
         "[ -f server.pid ] && kill $(cat server.pid)\n"  // one that a crashed test left
         "rm -rf home native recording.raw && mkdir -p home/.config/pulse || exit 1\n"
         "echo 'default-sample-rate = " +
-        std::to_string(rate) +
-        "' > home/.config/pulse/daemon.conf\n"
+        std::to_string(rate) + "' > home/.config/pulse/daemon.conf");
+    Start();
+}
+
+void WineSoundServer::Start() {
+    // No other server's files or settings; the server's own rate is the sink's.
+    const int started = Shell(
+        "rm -f native\n"
         "HOME=$PWD/home XDG_RUNTIME_DIR=$PWD/home pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit "
-        "--use-pid-file=no --disable-shm=yes --log-target=stderr -L '" +
-        sink +
-        "' -L \"module-native-protocol-unix auth-anonymous=1 socket=$PWD/native\" >server.log 2>&1 &\n"
+        "--use-pid-file=no --disable-shm=yes --log-target=stderr -L 'module-null-sink sink_name=capture "
+        "format=float32le channels=2 rate=" +
+        std::to_string(rate_) +
+        "' -L \"module-native-protocol-unix auth-anonymous=1 socket=$PWD/native\" >>server.log 2>&1 &\n"
         "echo $! > server.pid\n"
         "for i in $(seq 400); do [ -S native ] && exit 0; sleep 0.05; done; exit 1");
     if (started != 0) throw std::runtime_error("pulseaudio made no socket: " + ReadAll(folder_ + "/server.log"));
+}
+
+void WineSoundServer::Kill() {
+    Shell(
+        "kill -KILL $(cat server.pid); while kill -0 $(cat server.pid) 2>/dev/null; do sleep 0.02; done\n"
+        "[ -f recorder.pid ] && kill $(cat recorder.pid); rm -f recorder.pid; exit 0");
 }
 
 WineSoundServer::~WineSoundServer() {

@@ -21,8 +21,12 @@ public:
     void StartRecording();
     std::vector<float> StopRecording();
 
+    void Kill();   // SIGKILL: the server ends at once, its clients lose it; the recorder with it
+    void Start();  // a killed server anew on the same socket, with the same sink
+
 private:
     // Runs the shell commands `script` as a Linux program and waits for it; its exit code.
     int Shell(const std::string& script) const;
     std::string folder_;  // the socket's folder, a Linux path
+    int rate_;
 };

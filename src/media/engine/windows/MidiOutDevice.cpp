@@ -65,7 +65,11 @@ public:
             midiOutShortMsg(out_, DWORD(message.status) | DWORD(message.data1) << 8 | DWORD(message.data2) << 16);
             return;
         }
-        std::string bytes = "\xF0" + std::string(message.sysex) + "\xF7";
+        std::string bytes;
+        bytes.reserve(message.sysex.size() + 2);
+        bytes += '\xF0';
+        bytes.append(message.sysex);
+        bytes += '\xF7';
         MIDIHDR header{};
         header.lpData = bytes.data();
         header.dwBufferLength = DWORD(bytes.size());

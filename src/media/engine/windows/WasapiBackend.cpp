@@ -24,9 +24,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr REFERENCE_TIME kHundredNsPerSecond = 10000000;
-// Queued in the stream at most: more than the longest stall seen with two busy loops on both
-// cores, as for the sound server's stream.
+// The stream's buffer, and how much of it is kept filled: far more than the audio engine, at its
+// real-time priority, needs; little enough that a chained track that is cancelled is seldom
+// written yet, since taking back what is written costs a reset of the stream (see restartFrom).
 constexpr REFERENCE_TIME kBufferDuration = kHundredNsPerSecond / 2;
+constexpr int kQueuedMillis = 200;
 // How soon the thread asks the mixer again when it had less sound than the stream had room for
 // and more is coming, should no period's event come first.
 constexpr DWORD kRetryMillis = 10;
@@ -258,7 +260,10 @@ void WasapiBackend::Stream::gone() {
 }
 
 // Drops what the stream holds and writes again, from the frame heard now, what was written
-// before `keepBefore`; what is pulled next follows it.
+// before `keepFrom`; what is pulled next follows it. The stream cannot take back part of what it
+// holds: it is reset, which on Windows lets what the audio engine has already taken play on and
+// is heard as at most an engine period's repetition. Under Wine, whose clock counts what it has
+// handed to the sound server as heard, what the server still held is lost instead.
 void WasapiBackend::Stream::restartFrom(std::uint64_t keepFrom) {
     if (running) client->Stop();
     const HRESULT result = client->Reset();
@@ -354,7 +359,8 @@ void WasapiBackend::Stream::fill() {
         gone();
         return;
     }
-    std::size_t room = bufferFrames - std::min(padding, bufferFrames);
+    const UINT32 queued = std::min(bufferFrames, UINT32(rate * kQueuedMillis / 1000));
+    std::size_t room = queued - std::min(padding, queued);
     while (room > 0) {
         const std::size_t asked = std::min(room, kPullFrames);
         const Mixer::Pulled got = mixer->pull(pulled.data(), asked, false);

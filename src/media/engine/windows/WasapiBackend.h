@@ -5,8 +5,8 @@
 // engine's sample type and channel layout. Event-driven: the audio engine signals the stream's
 // event every period, and the backend's thread tops the stream's buffer up from the mixer.
 //
-// Like the sound server's stream, it queues only what the mixer gives as sound, up to half a
-// second, so that with nothing to play it runs empty and what comes next is heard at once. It
+// Like the sound server's stream, it queues only what the mixer gives as sound, up to a fifth of
+// a second, so that with nothing to play it runs empty and what comes next is heard at once. It
 // holds the sound by stopping the stream (what is queued waits) and drops it by resetting the
 // stream; what was written and not yet heard is then written again from the mixer's history
 // where only part of it is taken back. What is heard comes from the stream's clock
