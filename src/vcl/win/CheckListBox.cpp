@@ -1,6 +1,7 @@
 #include "vcl/CheckListBox.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rtl/windows/WideText.h"
 #include "vcl/CheckListModel.h"
@@ -29,8 +30,9 @@ public:
     TColor textColor = clBlack;
     TColor background = clWhite;
     int current = -1;
-    int shown = -1;   // the entry that the view shows as current
-    int counted = 0;  // the number of entries that the view knows
+    int shown = -1;        // the entry that the view shows as current
+    int counted = 0;       // the number of entries that the view knows
+    bool pending = false;  // the current entry is yet to be shown
 
     // The view learns the new number of entries when it next draws or is used: telling it is
     // slow, and a command may add thousands at once.
@@ -78,14 +80,25 @@ public:
 
     int Current() const override { return current; }
 
-    // Only the entry that shows as current is changed: the view is single-selection.
+    // The view shows the current entry when it next draws or is used, as a cursor move may pass
+    // thousands of entries.
     void SetCurrent(int i) override {
+        current = i;
+        if (!std::exchange(pending, true)) InvalidateRect(view, nullptr, FALSE);
+    }
+
+    // Brings the view up to the entries: their number, and the current entry, scrolled into
+    // view. Only the entry that showed as current is changed: the view is single-selection.
+    void Sync() {
+        const bool apply = std::exchange(pending, false);
         Count();
-        if (shown >= 0 && shown != i) ListView_SetItemState(view, shown, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        current = shown = i;
-        if (i < 0) return;
-        ListView_SetItemState(view, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        ListView_EnsureVisible(view, i, FALSE);
+        if (!apply) return;
+        if (shown >= 0 && shown != current && shown < counted)
+            ListView_SetItemState(view, shown, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        shown = current;
+        if (current < 0) return;
+        ListView_SetItemState(view, current, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(view, current, FALSE);
     }
 
     // The user moved the view's current entry with a key.
@@ -133,8 +146,6 @@ public:
 private:
     // The entries shown anew after rows have changed places, with `now` the current one.
     void Shown(int now) {
-        if (shown >= int(entries.size())) shown = -1;
-        Count();
         SetCurrent(now);
         InvalidateRect(view, nullptr, TRUE);
     }
@@ -165,7 +176,7 @@ bool NoModifier() { return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL)
 
 LRESULT CALLBACK ListProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* model = reinterpret_cast<ListViewModel*>(data);
-    if (message != WM_NCDESTROY) model->Count();
+    if (message != WM_NCDESTROY) model->Sync();
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
