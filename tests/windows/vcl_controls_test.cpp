@@ -305,6 +305,7 @@ TEST_F(WindowsLayer, ATimerTicksAFullIntervalAfterItIsEnabled) {
     timer.SetEnabled(true);
     PumpUntil([] { return false; }, 120);
     timer.SetEnabled(false);
+    tick = {};
     const auto enabled = Clock::now();
     timer.SetEnabled(true);
     ASSERT_TRUE(PumpUntil([&] { return tick != Clock::time_point{}; }, 5000));

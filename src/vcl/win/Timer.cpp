@@ -1,6 +1,7 @@
 #include "vcl/Timer.h"
 
 #include <map>
+#include <utility>
 
 #include "vcl/win/Win.h"
 
@@ -15,28 +16,32 @@ std::map<UINT_PTR, TTimer*>& Timers() {
 }  // namespace
 
 struct TTimer::Native {
-    UINT_PTR id;
+    UINT_PTR id = 0;
 };
 
-TTimer::TTimer() : native_(std::make_unique<Native>()) {
+TTimer::TTimer() : native_(std::make_unique<Native>()) { Start(); }
+
+TTimer::~TTimer() { Stop(); }
+
+// Every start takes a new id, so that a tick of an earlier start still waiting in the queue
+// finds no timer: enabling starts a full interval.
+void TTimer::Start() {
     static UINT_PTR lastId = 0;
+    Stop();
     native_->id = ++lastId;
     Timers()[native_->id] = this;
-    Start();
+    SetTimer(win::MessageWindow(), native_->id, UINT(interval_ > 0 ? interval_ : 1), nullptr);
 }
 
-TTimer::~TTimer() {
-    Stop();
-    Timers().erase(native_->id);
+void TTimer::Stop() {
+    if (!native_->id) return;
+    KillTimer(win::MessageWindow(), native_->id);
+    Timers().erase(std::exchange(native_->id, 0));
 }
-
-// Setting a timer of the same id again starts its interval anew.
-void TTimer::Start() { SetTimer(win::MessageWindow(), native_->id, UINT(interval_ > 0 ? interval_ : 1), nullptr); }
-void TTimer::Stop() { KillTimer(win::MessageWindow(), native_->id); }
 
 void win::TimerTicked(UINT_PTR id) {
     const auto timer = Timers().find(id);
-    if (timer != Timers().end() && timer->second->Enabled()) timer->second->Tick();
+    if (timer != Timers().end()) timer->second->Tick();
 }
 
 }  // namespace vcl
