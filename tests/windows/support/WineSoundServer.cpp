@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
@@ -81,7 +82,8 @@ for p in /proc/[0-9]*; do
 done > servers
 for p in $self $(cat servers); do for task in /proc/$p/task/*; do renice -n -15 -p ${task##*/} >/dev/null; done; done)sh";
     find.replace(find.find("FILE"), 4, file.substr(file.rfind(":/") + 1));
-    if (Shell(find) != 0) throw std::runtime_error("cannot raise the test program's priority");
+    // Only a privileged user may raise a priority; others go on at the ordinary one.
+    if (Shell(find) != 0) std::cout << "[ the test program's priority stays as it was ]\n";
     Shell(
         "[ -f server.pid ] && kill $(cat server.pid)\n"  // one that a crashed test left
         "rm -rf home native recording.raw && mkdir -p home/.config/pulse || exit 1\n"
