@@ -3,8 +3,8 @@
 // loop. On Windows the program is a windowed one, and its command line is the system's
 // wide one (rtl::StartProcess).
 
+#include "app/Desktop.h"
 #include "app/InstanceManager.h"
-#include "app/Mpris.h"
 #include "app/Unit1.h"
 #include "rtl/Process.h"
 #include "vcl/Application.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         TForm1 form;
         application.MainForm = &form;
         InstanceManager::Listen();
-        TMpris mpris(form);
+        TDesktop desktop(form);
         exitCode = application.Run();
         InstanceManager::Finish();
         application.MainForm = nullptr;

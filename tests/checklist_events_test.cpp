@@ -8,6 +8,7 @@
 #include "vcl/Application.h"
 #include "vcl/CheckListBox.h"
 #include "vcl/Form.h"
+#include "vcl/qt/Widget.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
         view()->setFocus();
         vcl::Application->ProcessMessages();
     }
-    QListView* view() { return static_cast<QListView*>(list->Widget()); }
+    QListView* view() { return static_cast<QListView*>(vcl::WidgetOf(list)); }
     QPoint RowPoint(int row, int x) {
         const QRect r = view()->visualRect(view()->model()->index(row, 0));
         return {r.left() + x, r.center().y()};

@@ -15,6 +15,7 @@
 
 #include "support/PlaybackFixture.h"
 #include "vcl/Application.h"
+#include "vcl/qt/Widget.h"
 #include "web/LinkTargets.h"
 
 namespace {
@@ -24,8 +25,8 @@ protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
         form->Show();
-        form->Widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+        vcl::WidgetOf(form.get())->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(vcl::WidgetOf(form.get())));
     }
 
     // The controls that take the focus, named as the window names them, in its tab order.
@@ -52,16 +53,16 @@ protected:
     }
     std::string FocusName() const {
         for (const auto& [name, control] : TabStops())
-            if (control->Widget() == QApplication::focusWidget()) return name;
+            if (vcl::WidgetOf(control) == QApplication::focusWidget()) return name;
         return QApplication::focusWidget() ? "another widget" : "nothing";
     }
-    void Focus(vcl::TControl* control) { control->Widget()->setFocus(Qt::TabFocusReason); }
+    void Focus(vcl::TControl* control) { vcl::WidgetOf(control)->setFocus(Qt::TabFocusReason); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
     // The pixels of the label's top row that show its text's colour.
     int FramedPixels(TUrlText* label) {
-        const QImage image = form->Widget()->grab(label->Widget()->geometry()).toImage();
+        const QImage image = vcl::WidgetOf(form.get())->grab(vcl::WidgetOf(label)->geometry()).toImage();
         const QColor text(vcl::GetRValue(label->Font()->Color()), vcl::GetGValue(label->Font()->Color()),
                           vcl::GetBValue(label->Font()->Color()));
         int count = 0;
@@ -147,7 +148,7 @@ TEST_F(Keyboard, MouseClickLeavesTheFocusWhereItWas) {
     Fill({"a.mp3", "b.mp3"});
     form->l1->SetItemIndex(0);
     Focus(form->l1);
-    QTest::mouseClick(form->PlayButton->Widget(), Qt::LeftButton);
+    QTest::mouseClick(vcl::WidgetOf(form->PlayButton), Qt::LeftButton);
     ExpectPlaying(0, "a.mp3");
     EXPECT_EQ(FocusName(), "l1");
     // The playlist keeps its own keys: Space ticks the current entry.

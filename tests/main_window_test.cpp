@@ -8,13 +8,14 @@
 
 #include "support/FormFixture.h"
 #include "vcl/Application.h"
+#include "vcl/qt/Widget.h"
 
 namespace {
 
 class MainWindow : public FormFixture {};
 
 TEST_F(MainWindow, FixedBlackWindowAtItsPlace) {
-    QWidget* window = form->Widget();
+    QWidget* window = vcl::WidgetOf(form.get());
     EXPECT_EQ(form->Caption(), "Quilby MP3 Player");
     EXPECT_EQ(window->size(), QSize(465, 567));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/Mpris.h"
+#include "app/linux/Mpris.h"
 #include "support/FormFixture.h"
 #include "support/SessionBus.h"
 

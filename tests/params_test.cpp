@@ -5,6 +5,7 @@
 #include "rtl/Params.h"
 #include "support/FormFixture.h"
 #include "vcl/Application.h"
+#include "vcl/qt/Widget.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(FirstStart, BadParametersAreAddedAsGivenAndTheWindowComesUp) {
         EXPECT_EQ(form->l1->Text(0), param);
         form->Show();
         EXPECT_TRUE(form->Visible());
-        EXPECT_FALSE(form->Widget() == nullptr);
+        EXPECT_FALSE(vcl::WidgetOf(form.get()) == nullptr);
         vcl::Application->ProcessMessages();
     }
     EXPECT_TRUE(boxes.boxes.empty());

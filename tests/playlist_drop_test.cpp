@@ -7,6 +7,7 @@
 #include <QMimeData>
 
 #include "support/FormFixture.h"
+#include "vcl/qt/Widget.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void SetUris(QMimeData& data, const std::vector<std::string>& urls) {
 
 class Drop : public FormFixture {
 protected:
-    QWidget* Viewport() const { return static_cast<QAbstractScrollArea*>(form->l1->Widget())->viewport(); }
+    QWidget* Viewport() const { return static_cast<QAbstractScrollArea*>(vcl::WidgetOf(form->l1))->viewport(); }
 
     // Whether the list takes a drag of the URLs; the drag then leaves.
     bool DragEnters(const std::vector<std::string>& urls) {

@@ -14,12 +14,13 @@
 
 #include "support/PlaybackFixture.h"
 #include "vcl/Application.h"
+#include "vcl/qt/Widget.h"
 #include "web/LinkTargets.h"
 
 namespace {
 
 QAccessibleInterface* Of(const vcl::TControl* control) {
-    return QAccessible::queryAccessibleInterface(control->Widget());
+    return QAccessible::queryAccessibleInterface(vcl::WidgetOf(control));
 }
 std::string Name(QAccessibleInterface* item) { return item->text(QAccessible::Name).toStdString(); }
 bool Offers(QAccessibleInterface* item, const QString& action) {

@@ -19,6 +19,7 @@
 #include "support/FormFixture.h"
 #include "vcl/Application.h"
 #include "vcl/Form.h"
+#include "vcl/qt/Widget.h"
 #include "web/LinkTargets.h"
 
 namespace {
@@ -46,10 +47,10 @@ protected:
         FormFixture::TearDown();
     }
 
-    QWindow* Window() { return form->Widget()->windowHandle(); }
+    QWindow* Window() { return vcl::WidgetOf(form.get())->windowHandle(); }
     QPoint On(TUrlText* label) {
-        QWidget* widget = label->Widget();
-        return widget->mapTo(form->Widget(), widget->rect().center());
+        QWidget* widget = vcl::WidgetOf(label);
+        return widget->mapTo(vcl::WidgetOf(form.get()), widget->rect().center());
     }
     void Move(QPoint at) { QTest::mouseMove(Window(), at); }
     void Press(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
@@ -179,8 +180,8 @@ TEST_F(LinkLabels, NoHighlightWhileAButtonIsHeld) {
     EXPECT_FALSE(Underlined(play));
 
     // An enter that reaches another label while the button is held.
-    QEnterEvent enter(QPointF(2, 2), On(stop), form->Widget()->mapToGlobal(On(stop)));
-    QCoreApplication::sendEvent(stop->Widget(), &enter);
+    QEnterEvent enter(QPointF(2, 2), On(stop), vcl::WidgetOf(form.get())->mapToGlobal(On(stop)));
+    QCoreApplication::sendEvent(vcl::WidgetOf(stop), &enter);
     EXPECT_FALSE(stop->Highlighted());
     EXPECT_FALSE(Underlined(stop));
 
@@ -255,7 +256,7 @@ protected:
         vcl::SetFileDialogService(nullptr);  // the real dialogs
     }
     void Point(QPoint at) {
-        QCursor::setPos(form->Widget()->mapToGlobal(at));
+        QCursor::setPos(vcl::WidgetOf(form.get())->mapToGlobal(at));
         vcl::Application->ProcessMessages();
     }
 };
@@ -300,7 +301,7 @@ protected:
         form.Show();
         vcl::Application->ProcessMessages();
     }
-    void Click() { QTest::mouseClick(label->Widget(), Qt::LeftButton); }
+    void Click() { QTest::mouseClick(vcl::WidgetOf(label), Qt::LeftButton); }
 
     LinkRecorder links;
     vcl::TForm form;

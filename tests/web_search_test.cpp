@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/FormFixture.h"
+#include "vcl/qt/Widget.h"
 #include "web/LinkTargets.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr std::size_t kCap = 200;
 
 class WebLinks : public FormFixture {
 protected:
-    void Click(TUrlText* label) { QTest::mouseClick(label->Widget(), Qt::LeftButton); }
+    void Click(TUrlText* label) { QTest::mouseClick(vcl::WidgetOf(label), Qt::LeftButton); }
     // The address that a click on "Search" opens for the text.
     std::string Search(const std::string& text) {
         form->Edit1->SetText(text);

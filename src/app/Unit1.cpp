@@ -102,7 +102,7 @@ void TForm1::CreateComponents() {
 
     play1 = player_.get();
     play1->AutoRewind = false;
-    endWatch_ = std::make_unique<TFdWatch>(play1->EndNotice(), [this] { TrackEnded(); });
+    endWatch_ = std::make_unique<TNoticeWatch>(play1->EndNotice(), [this] { TrackEnded(); });
     endHeard_ = Own<TTimer>();
     endHeard_->SetEnabled(false);
     endHeard_->OnTimer = [this](TObject*) {

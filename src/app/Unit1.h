@@ -12,8 +12,8 @@
 #include "vcl/CheckListBox.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Edit.h"
-#include "vcl/FdWatch.h"
 #include "vcl/Form.h"
+#include "vcl/NoticeWatch.h"
 #include "vcl/ProgressBar.h"
 #include "vcl/Timer.h"
 
@@ -109,7 +109,7 @@ private:
     // A command label: white, red and underlined under the pointer, no target, press feedback.
     TUrlText* CommandLabel(const char* caption, int left, int top, int width, int tabOrder);
     std::unique_ptr<media::TMediaPlayer> player_;
-    std::unique_ptr<vcl::TFdWatch> endWatch_;
+    std::unique_ptr<vcl::TNoticeWatch> endWatch_;
     // Runs the monitor's tick once the end of a track with its successor chained is heard, so
     // that the window changes with the sound rather than ahead of it by the output's latency.
     vcl::TTimer* endHeard_ = nullptr;

@@ -53,7 +53,7 @@ void Listener::Accept() {
     received_.clear();
     expected_ = kHeaderSize;
     listenWatch_.SetEnabled(false);
-    connectionWatch_ = std::make_unique<vcl::TFdWatch>(fd, [this] { Receive(); });
+    connectionWatch_ = std::make_unique<vcl::TNoticeWatch>(fd, [this] { Receive(); });
     silence_.SetEnabled(true);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "handover/Frame.h"
-#include "vcl/FdWatch.h"
+#include "vcl/NoticeWatch.h"
 #include "vcl/Timer.h"
 
 namespace handover {
@@ -37,11 +37,11 @@ private:
 
     int listenFd_;
     Handler handler_;
-    vcl::TFdWatch listenWatch_;
+    vcl::TNoticeWatch listenWatch_;
     vcl::TTimer silence_;
     vcl::TTimer retry_;
     int connection_ = -1;
-    std::unique_ptr<vcl::TFdWatch> connectionWatch_;
+    std::unique_ptr<vcl::TNoticeWatch> connectionWatch_;
     std::string received_;
     std::size_t expected_ = kHeaderSize;
 };

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-class QApplication;
-
 namespace vcl {
 
 class TForm;
@@ -29,9 +27,8 @@ public:
     void ProcessMessages();
     // Un-minimises and shows the main window; nothing when it is not minimised.
     void Restore();
-    // Raises and activates the main window when it is visible and enabled; with the
-    // launcher's activation token of a start that asked for it, when one is given
-    // (see ActivateWithToken).
+    // Raises and activates the main window when it is visible and enabled; on Linux with the
+    // launcher's activation token of a start that asked for it, when one is given.
     void BringToFront(const std::string& activationToken = {});
 
     // The standard error report: the message with a full stop appended when its
@@ -52,7 +49,8 @@ public:
 
 private:
     void ShowUnknownException();
-    std::unique_ptr<QApplication> qt_;
+    struct Native;  // the platform's application
+    std::unique_ptr<Native> native_;
 };
 
 // The message of the standard error report for an error text.

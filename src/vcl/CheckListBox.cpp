@@ -3,23 +3,9 @@
 #include <new>
 
 #include "vcl/Application.h"
-#include "vcl/CheckListView.h"
-#include "vcl/Palette.h"
+#include "vcl/CheckListModel.h"
 
 namespace vcl {
-namespace {
-
-CheckListView* ViewOf(const TControl* control) { return static_cast<CheckListView*>(control->Widget()); }
-
-}  // namespace
-
-TCheckListBox::TCheckListBox(TForm* parent)
-    : TControl(parent, new CheckListView(this, new CheckListModel)),
-      model_(static_cast<CheckListModel*>(ViewOf(this)->model())) {
-    model_->setParent(Widget());
-    font_.OnChange = [this] { ShowFont(Widget(), font_, QPalette::Text); };
-    font_.OnChange();
-}
 
 TCheckListBox::~TCheckListBox() = default;
 
@@ -50,22 +36,11 @@ void TCheckListBox::SetChecked(int i, bool ticked) {
     Changed();
 }
 
-int TCheckListBox::ItemIndex() const {
-    const QModelIndex current = ViewOf(this)->selectionModel()->currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
+int TCheckListBox::ItemIndex() const { return model_->Current(); }
 
 void TCheckListBox::SetItemIndex(int i) {
-    CheckListView* view = ViewOf(this);
-    if (i < 0) {
-        view->selectionModel()->clear();
-        Changed();
-        return;
-    }
-    CheckIndex(i);
-    const QModelIndex index = model_->index(i);
-    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    view->scrollTo(index);
+    if (i >= 0) CheckIndex(i);
+    model_->SetCurrent(i < 0 ? -1 : i);
     Changed();
 }
 
@@ -86,7 +61,7 @@ void TCheckListBox::Delete(int i) {
     CheckIndex(i);
     const bool wasCurrent = ItemIndex() == i;
     model_->Remove(i);
-    if (wasCurrent) ViewOf(this)->selectionModel()->clear();
+    if (wasCurrent) model_->SetCurrent(-1);
     Changed();
 }
 
@@ -100,11 +75,9 @@ void TCheckListBox::Move(int from, int to) {
 
 void TCheckListBox::Clear() {
     model_->RemoveAll();
-    ViewOf(this)->selectionModel()->clear();
+    model_->SetCurrent(-1);
     Changed();
 }
-
-void TCheckListBox::SetColor(TColor color) { SetWidgetColor(Widget(), QPalette::Base, color); }
 
 void TCheckListBox::UserMadeCurrent() {
     Changed();

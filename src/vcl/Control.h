@@ -6,8 +6,6 @@
 
 #include "vcl/Types.h"
 
-class QWidget;
-
 namespace vcl {
 
 class TForm;
@@ -33,14 +31,16 @@ public:
     // The name a screen reader says for the control, where it shows no caption of its own.
     void SetAccessibleName(const std::string& name);
 
-    QWidget* Widget() const { return widget_; }
+    // The platform's window of the control.
+    THandle Handle() const { return handle_; }
 
 protected:
-    // Takes ownership of the widget and puts it on the form's client area.
-    TControl(TForm* parent, QWidget* widget);
+    // Takes ownership of the platform's window and puts it on the form's client area.
+    TControl(TForm* parent, THandle handle);
+    TForm* Parent() const { return parent_; }
 
 private:
-    QWidget* widget_;
+    THandle handle_;
     TForm* parent_;
     TCursor cursor_ = TCursor::crDefault;
     int tabOrder_ = -1;

@@ -1,8 +1,5 @@
 #include "vcl/Font.h"
 
-#include <QFont>
-#include <QStringList>
-
 namespace vcl {
 
 TFont::TFont() : name_(kDialogFont), height_(11) {}
@@ -41,20 +38,6 @@ void TFont::Assign(const TFont& other) {
 
 void TFont::Changed() {
     if (OnChange) OnChange();
-}
-
-QFont TFont::ToQFont() const {
-    QFont font;
-    if (name_ == kDialogFont)
-        font.setFamilies(QStringList{"Liberation Sans", "Arial", "DejaVu Sans"});
-    else
-        font.setFamily(QString::fromStdString(name_));
-    font.setPixelSize(height_ > 0 ? height_ : 11);
-    font.setBold(style_ & fsBold);
-    font.setItalic(style_ & fsItalic);
-    font.setUnderline(style_ & fsUnderline);
-    font.setStrikeOut(style_ & fsStrikeOut);
-    return font;
 }
 
 }  // namespace vcl

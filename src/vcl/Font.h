@@ -7,15 +7,13 @@
 
 #include "vcl/Types.h"
 
-class QFont;
-
 namespace vcl {
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
 
-// The old desktop's dialog font, every font's name until it is given another. It is not on
-// Linux desktops: a narrow sans face of similar metrics stands in for it.
+// The old desktop's dialog font, every font's name until it is given another. Windows has it;
+// on Linux desktops a narrow sans face of similar metrics stands in for it.
 inline constexpr const char* kDialogFont = "MS Sans Serif";
 
 class TFont : public TObject {
@@ -36,8 +34,6 @@ public:
 
     // Called after every change.
     std::function<void()> OnChange;
-
-    QFont ToQFont() const;
 
 private:
     void Changed();

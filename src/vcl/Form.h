@@ -2,6 +2,7 @@
 // A top-level window of fixed size with a client area of the form's colour.
 // The form owns its components and releases them when it is destroyed.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,11 +10,12 @@
 #include "vcl/Font.h"
 #include "vcl/Types.h"
 
-class QWidget;
-
 namespace vcl {
 
 class TControl;
+
+// The keyboard's media keys.
+enum class TMediaKey { mkPlayPause, mkPlay, mkPause, mkStop, mkNext, mkPrevious };
 
 class TForm : public TObject {
 public:
@@ -36,6 +38,12 @@ public:
     bool Minimized() const;
     void Minimize();
 
+    // The keyboard's media keys, where the platform hands them to a window: on Windows while the
+    // window is active, and from the whole session (global hot keys) once the window has been
+    // shown with the event set, unless another program holds them. Linux desktops hand them to
+    // players over MPRIS instead, so there the event never comes. Runs through the error report.
+    std::function<void(TMediaKey)> OnMediaKey;
+
     // Makes a component that the form owns and releases with itself.
     template <class T, class... Args>
     T* Own(Args&&... args) {
@@ -45,11 +53,15 @@ public:
         return raw;
     }
 
-    QWidget* Widget() const { return widget_; }
+    // The platform's window of the form.
+    THandle Handle() const { return handle_; }
+    // Puts the controls into their tab positions; controls without one are no tab stops.
     void UpdateTabOrder();
 
 private:
-    QWidget* widget_;
+    // Gives the platform's windows the keyboard order of the controls.
+    void LinkTabOrder(const std::vector<TControl*>& ordered);
+    THandle handle_;
     TColor color_ = clBlack;
     TFont font_;
     std::vector<std::unique_ptr<TObject>> components_;

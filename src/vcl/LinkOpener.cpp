@@ -1,19 +1,12 @@
 #include "vcl/LinkOpener.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
+#include "vcl/Platform.h"
 #include "vcl/Service.h"
 
 namespace vcl {
 namespace {
 
-class DesktopOpener : public LinkOpenerService {
-public:
-    void Open(const std::string& target) override { QDesktopServices::openUrl(QUrl(QString::fromStdString(target))); }
-};
-
-ServiceSlot<LinkOpenerService, DesktopOpener> slot;
+ServiceSlot<LinkOpenerService, PlatformLinkOpener> slot;
 
 }  // namespace
 

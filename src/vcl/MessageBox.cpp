@@ -1,25 +1,13 @@
 #include "vcl/MessageBox.h"
 
-#include <QMessageBox>
-
 #include "vcl/Application.h"
-#include "vcl/Form.h"
+#include "vcl/Platform.h"
 #include "vcl/Service.h"
 
 namespace vcl {
 namespace {
 
-class QtMessageBoxes : public MessageBoxService {
-public:
-    void Show(const std::string& text, const std::string& caption, TMsgIcon icon) override {
-        QWidget* owner = Application && Application->MainForm ? Application->MainForm->Widget() : nullptr;
-        QMessageBox box(icon == TMsgIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon,
-                        QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, owner);
-        box.exec();
-    }
-};
-
-ServiceSlot<MessageBoxService, QtMessageBoxes> slot;
+ServiceSlot<MessageBoxService, PlatformMessageBoxes> slot;
 
 }  // namespace
 

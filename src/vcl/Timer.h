@@ -4,7 +4,7 @@
 
 #include "vcl/Types.h"
 
-class QTimer;
+#include <memory>
 
 namespace vcl {
 
@@ -26,7 +26,11 @@ public:
     void Tick();
 
 private:
-    QTimer* timer_;
+    // The platform's timer, started with the interval or stopped.
+    struct Native;
+    void Start();
+    void Stop();
+    std::unique_ptr<Native> native_;
     bool enabled_ = true;
     int interval_ = 1000;
 };

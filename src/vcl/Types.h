@@ -6,6 +6,12 @@
 
 namespace vcl {
 
+// The platform's own window object behind a form or a control: a QWidget on Linux, a window
+// handle (HWND) on Windows. The program never looks inside; the platform layer's own files and
+// tests of one platform do.
+struct TNativeWindow;
+using THandle = TNativeWindow*;
+
 class TObject {
 public:
     virtual ~TObject() = default;

@@ -1,9 +1,8 @@
 #include "support/FakeMedia.h"
 
-#include <unistd.h>
-
-#include <cstdint>
 #include <utility>
+
+#include "media/EndNotice.h"
 
 using media::TMPModes;
 
@@ -47,15 +46,13 @@ void FakeDevice::rewind() {
 void FakeDevice::End() {
     position_ = length_;
     mode_ = TMPModes::mpStopped;
-    const std::uint64_t one = 1;
-    if (endNotice_ >= 0) (void)!::write(endNotice_, &one, sizeof one);
+    if (endNotice_ >= 0) media::SignalEndNotice(endNotice_);
 }
 
 void FakeDevice::Lose(const std::string& reason) {
     failure_ = reason;
     mode_ = TMPModes::mpStopped;
-    const std::uint64_t one = 1;
-    if (endNotice_ >= 0) (void)!::write(endNotice_, &one, sizeof one);
+    if (endNotice_ >= 0) media::SignalEndNotice(endNotice_);
 }
 
 std::unique_ptr<media::Device> FakeMedia::open(const std::string& path, const media::OpenOptions& options,

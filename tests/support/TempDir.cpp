@@ -1,17 +1,26 @@
 #include "support/TempDir.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
+// A name that no other folder has: creating it is what tells.
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quilby-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int tries = 0; tries < 100; ++tries) {
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("quilby-test-" + std::to_string(random() % 1000000000));
+        std::error_code error;
+        if (std::filesystem::create_directory(dir, error)) {
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all, error);
+            path_ = dir.string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {

@@ -1,4 +1,4 @@
-#include "vcl/Accessible.h"
+#include "vcl/qt/Accessible.h"
 
 #include <QAccessible>
 

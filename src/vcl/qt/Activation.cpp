@@ -1,4 +1,4 @@
-#include "vcl/Activation.h"
+#include "vcl/qt/Activation.h"
 
 #include <QGuiApplication>
 #include <QWidget>

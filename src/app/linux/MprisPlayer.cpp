@@ -1,4 +1,4 @@
-#include "app/MprisPlayer.h"
+#include "app/linux/MprisPlayer.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -7,10 +7,12 @@
 #include <QWidget>
 
 #include "app/InstanceManager.h"
+#include "app/MediaCommands.h"
 #include "app/Unit1.h"
 #include "rtl/FilePath.h"
 #include "vcl/Application.h"
-#include "vcl/FileUrl.h"
+#include "vcl/qt/FileUrl.h"
+#include "vcl/qt/Widget.h"
 
 namespace mpris {
 namespace {
@@ -26,17 +28,22 @@ PlayerObject::PlayerObject(TForm1& form, const QDBusConnection& bus) : form(form
     new PlayerAdaptor(this);
     lastStatus_ = Status();
     announced_ = {lastStatus_, Metadata(), HasEntries()};
-    connect(form.Widget(), &QWidget::windowTitleChanged, this, &PlayerObject::TitleChanged);
-    const QAbstractItemModel* list = static_cast<QAbstractItemView*>(form.l1->Widget())->model();
+    connect(vcl::WidgetOf(&form), &QWidget::windowTitleChanged, this, &PlayerObject::TitleChanged);
+    const QAbstractItemModel* list = static_cast<QAbstractItemView*>(vcl::WidgetOf(form.l1))->model();
     connect(list, &QAbstractItemModel::rowsInserted, this, &PlayerObject::Changed);
     connect(list, &QAbstractItemModel::rowsRemoved, this, &PlayerObject::Changed);
     connect(list, &QAbstractItemModel::modelReset, this, &PlayerObject::Changed);
 }
 
 QString PlayerObject::Status() const {
-    const std::string title = form.Caption();
-    if (title.rfind(kPlayingTitle, 0) == 0) return Playing;
-    if (title.rfind(kPausedTitle, 0) == 0) return Paused;
+    switch (PlayState(form)) {
+        case TPlayState::Playing:
+            return Playing;
+        case TPlayState::Paused:
+            return Paused;
+        case TPlayState::Stopped:
+            break;
+    }
     return Stopped;
 }
 
@@ -151,44 +158,27 @@ qlonglong PlayerAdaptor::Position() const {
 }
 
 void PlayerAdaptor::Next() {
-    player_->Post([form = &player_->form] { form->SkipNextButtonClick(form->SkipNextButton); });
+    player_->Post([form = &player_->form] { NextCommand(*form); });
 }
 
 void PlayerAdaptor::Previous() {
-    player_->Post([form = &player_->form] { form->SkipPreviousButtonClick(form->SkipPreviousButton); });
+    player_->Post([form = &player_->form] { PreviousCommand(*form); });
 }
 
-// Pause only pauses: it is the Pause command while a track plays, and nothing otherwise.
 void PlayerAdaptor::Pause() {
-    player_->Post([player = player_] {
-        if (player->Status() == Playing) player->form.PauseButtonClick(player->form.PauseButton);
-    });
+    player_->Post([form = &player_->form] { PauseCommand(*form); });
 }
 
 void PlayerAdaptor::PlayPause() {
-    player_->Post([player = player_] {
-        TForm1& form = player->form;
-        if (player->Status() == Stopped)
-            form.PlayButtonClick(form.PlayButton);
-        else
-            form.PauseButtonClick(form.PauseButton);
-    });
+    player_->Post([form = &player_->form] { PlayPauseCommand(*form); });
 }
 
 void PlayerAdaptor::Stop() {
-    player_->Post([form = &player_->form] { form->StopButtonClick(form->StopButton); });
+    player_->Post([form = &player_->form] { StopCommand(*form); });
 }
 
-// Play continues a paused track and starts one when idle; a playing track plays on.
 void PlayerAdaptor::Play() {
-    player_->Post([player = player_] {
-        TForm1& form = player->form;
-        const QString status = player->Status();
-        if (status == Stopped)
-            form.PlayButtonClick(form.PlayButton);
-        else if (status == Paused)
-            form.PauseButtonClick(form.PauseButton);
-    });
+    player_->Post([form = &player_->form] { PlayCommand(*form); });
 }
 
 // The position cannot be changed (CanSeek is false); both calls do nothing.

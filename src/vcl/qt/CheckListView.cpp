@@ -1,4 +1,4 @@
-#include "vcl/CheckListView.h"
+#include "vcl/qt/CheckListView.h"
 
 #include <QAccessibleWidget>
 #include <QDropEvent>
@@ -14,7 +14,7 @@
 
 #include "vcl/Application.h"
 #include "vcl/CheckListBox.h"
-#include "vcl/FileUrl.h"
+#include "vcl/qt/FileUrl.h"
 
 namespace vcl {
 namespace {
@@ -184,9 +184,9 @@ private:
 
 }  // namespace
 
-int CheckListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries.size()); }
+int QtCheckListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries.size()); }
 
-QVariant CheckListModel::data(const QModelIndex& index, int role) const {
+QVariant QtCheckListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(entries.size())) return {};
     const CheckListEntry& entry = entries[index.row()];
     if (role == Qt::DisplayRole) return QFile::decodeName(entry.text.c_str());
@@ -194,20 +194,20 @@ QVariant CheckListModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-void CheckListModel::Append(const std::string& text) {
+void QtCheckListModel::Append(const std::string& text) {
     const int i = int(entries.size());
     beginInsertRows({}, i, i);
     entries.push_back({text, false});
     endInsertRows();
 }
 
-void CheckListModel::Remove(int i) {
+void QtCheckListModel::Remove(int i) {
     beginRemoveRows({}, i, i);
     entries.erase(entries.begin() + i);
     endRemoveRows();
 }
 
-void CheckListModel::MoveRow(int from, int to) {
+void QtCheckListModel::MoveRow(int from, int to) {
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     CheckListEntry entry = std::move(entries[from]);
     entries.erase(entries.begin() + from);
@@ -215,19 +215,37 @@ void CheckListModel::MoveRow(int from, int to) {
     endMoveRows();
 }
 
-void CheckListModel::RemoveAll() {
+void QtCheckListModel::RemoveAll() {
     beginResetModel();
     entries.clear();
     endResetModel();
 }
 
-void CheckListModel::SetTicked(int i, bool ticked) {
+void QtCheckListModel::SetTicked(int i, bool ticked) {
     entries[i].ticked = ticked;
     const QModelIndex changed = index(i);
     emit dataChanged(changed, changed, {Qt::CheckStateRole});
 }
 
-CheckListView::CheckListView(TCheckListBox* owner, CheckListModel* model) : owner_(owner) {
+CheckListView* QtCheckListModel::View() const { return static_cast<CheckListView*>(QObject::parent()); }
+
+int QtCheckListModel::Current() const {
+    const QModelIndex current = View()->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void QtCheckListModel::SetCurrent(int i) {
+    QItemSelectionModel* selection = View()->selectionModel();
+    if (i < 0) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex entry = index(i);
+    selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    View()->scrollTo(entry);
+}
+
+CheckListView::CheckListView(TCheckListBox* owner, QtCheckListModel* model) : owner_(owner) {
     setModel(model);
     setItemDelegate(new EntryPainter(this));
     setUniformItemSizes(true);

@@ -6,36 +6,35 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <string>
-#include <vector>
 
-#include "vcl/Accessible.h"
+#include "vcl/CheckListModel.h"
+#include "vcl/qt/Accessible.h"
 
 namespace vcl {
 
-class TCheckListBox;
+class CheckListView;
 
-struct CheckListEntry {
-    std::string text;
-    bool ticked = false;
-};
-
-class CheckListModel : public QAbstractListModel {
+// The entries as Qt's model; the current entry is the view's.
+class QtCheckListModel : public QAbstractListModel, public CheckListModel {
 public:
-    std::vector<CheckListEntry> entries;
-
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void Append(const std::string& text);
-    void Remove(int i);
-    void MoveRow(int from, int to);
-    void RemoveAll();
-    void SetTicked(int i, bool ticked);
+    void Append(const std::string& text) override;
+    void Remove(int i) override;
+    void MoveRow(int from, int to) override;
+    void RemoveAll() override;
+    void SetTicked(int i, bool ticked) override;
+    int Current() const override;
+    void SetCurrent(int i) override;
+
+private:
+    CheckListView* View() const;
 };
 
 class CheckListView : public QListView, public AccessibleWidget {
 public:
-    CheckListView(TCheckListBox* owner, CheckListModel* model);
+    CheckListView(TCheckListBox* owner, QtCheckListModel* model);
     static constexpr int kBoxWidth = 13;
 
     // The user's click in the box of entry `row`: the entry becomes current and its tick

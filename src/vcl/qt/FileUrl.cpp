@@ -1,4 +1,4 @@
-#include "vcl/FileUrl.h"
+#include "vcl/qt/FileUrl.h"
 
 #include <filesystem>
 

@@ -1,12 +1,13 @@
-#include "app/Mpris.h"
+#include "app/linux/Mpris.h"
 
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
-#include "app/MprisPlayer.h"
 #include "app/Unit1.h"
+#include "app/linux/MprisPlayer.h"
+#include "vcl/qt/Widget.h"
 
 // Connecting waits for the bus's answers, a few milliseconds: it is done once the window
 // has been drawn for the first time, or after a second when it is not drawn at once.
@@ -41,7 +42,7 @@ TMpris::TMpris(TForm1& form) : connection_(std::make_unique<Connection>()) {
         }
         c->player = std::move(player);
     };
-    c->window = form.Widget();
+    c->window = vcl::WidgetOf(&form);
     c->window->installEventFilter(c);
     QTimer::singleShot(1000, c, [c] { c->Soon(); });
 }

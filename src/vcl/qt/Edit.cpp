@@ -2,12 +2,13 @@
 
 #include <QLineEdit>
 
-#include "vcl/Palette.h"
+#include "vcl/qt/Palette.h"
+#include "vcl/qt/Widget.h"
 
 namespace vcl {
 
-TEdit::TEdit(TForm* parent) : TControl(parent, new QLineEdit) {
-    auto* edit = static_cast<QLineEdit*>(Widget());
+TEdit::TEdit(TForm* parent) : TControl(parent, HandleOf(new QLineEdit)) {
+    auto* edit = static_cast<QLineEdit*>(WidgetOf(this));
     // The window's own background colour is not inherited: the box keeps the system's.
     edit->setAutoFillBackground(true);
     edit->setPalette(QPalette());
@@ -15,9 +16,9 @@ TEdit::TEdit(TForm* parent) : TControl(parent, new QLineEdit) {
     font_.OnChange();
 }
 
-std::string TEdit::Text() const { return static_cast<QLineEdit*>(Widget())->text().toStdString(); }
+std::string TEdit::Text() const { return static_cast<QLineEdit*>(WidgetOf(this))->text().toStdString(); }
 void TEdit::SetText(const std::string& text) {
-    static_cast<QLineEdit*>(Widget())->setText(QString::fromStdString(text));
+    static_cast<QLineEdit*>(WidgetOf(this))->setText(QString::fromStdString(text));
 }
 
 }  // namespace vcl

@@ -2,9 +2,9 @@
 
 #include <QAccessibleWidget>
 #include <QPainter>
-#include <QWidget>
 
-#include "vcl/Accessible.h"
+#include "vcl/qt/Accessible.h"
+#include "vcl/qt/Widget.h"
 
 namespace vcl {
 namespace {
@@ -26,8 +26,8 @@ protected:
 
 }  // namespace
 
-TBevel::TBevel(TForm* parent) : TControl(parent, new TopLine) {
-    Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+TBevel::TBevel(TForm* parent) : TControl(parent, HandleOf(new TopLine)) {
+    WidgetOf(this)->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 }  // namespace vcl
