@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite, makes and
-# checks the Debian package, then the suite again under the sanitizers (the engine's and
+# checks the Debian package, builds and tests the Windows build under Wine, then the suite
+# again under the sanitizers (the engine's and
 # playback's tests under ThreadSanitizer), then the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,9 @@ rm -f build/quilby-mp3-player_*.deb
 (cd build && cpack -G DEB)
 lintian --fail-on error,warning build/quilby-mp3-player_*.deb
 appstreamcli validate --no-net data/quilby-mp3-player.metainfo.xml
+# The Windows build: cross-built with MinGW-w64, its tests run under Wine in a session of its
+# own, its installer made and checked (scripts/windows.sh).
+bash scripts/windows.sh
 # The same suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILBY_SANITIZE=ON -DQUILBY_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
