@@ -4,12 +4,13 @@
 # system's MIDI synthesizer, a WASAPI stream and a resampler of the engine's own, in
 # src/media/windows and src/media/engine/windows. Tags and ReplayGain are not read on Windows.
 
-# What both the player and the engine module hold: the end notice and text at the API's boundary.
-set(QUILBY_MEDIA_SYSTEM src/media/windows/EndNotice.cpp src/media/windows/WideText.cpp)
+# What both the player and the engine module hold: the end notice and the system's error texts.
+set(QUILBY_MEDIA_SYSTEM src/media/windows/EndNotice.cpp src/media/windows/SystemMessage.cpp)
 
 add_library(quilby_media STATIC src/media/MediaPlayer.cpp src/media/EngineLoader.cpp
                                 src/media/windows/ModuleLoader.cpp ${QUILBY_MEDIA_SYSTEM})
 target_include_directories(quilby_media PUBLIC src)
+target_link_libraries(quilby_media PUBLIC quilby_rtl)
 # The engine module lies beside the program.
 target_compile_definitions(quilby_media PRIVATE QUILBY_ENGINE_LIBDIR=".")
 

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "media/windows/WideText.h"
+#include "media/windows/SystemMessage.h"
+#include "rtl/windows/WideText.h"
 
 namespace media {
 
@@ -21,12 +22,12 @@ std::string ProgramFolder() {
         }
         path.resize(path.size() * 2);
     }
-    const std::string folder = Utf8(path);
+    const std::string folder = rtl::Narrow(path);
     return folder.substr(0, folder.find_last_of("\\/"));
 }
 
 void* LoadModule(const std::string& path, std::string& error) {
-    std::wstring wide = Wide(path);
+    std::wstring wide = rtl::WidenShown(path);
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
     // The module's own folder is searched for what it needs in turn.
     HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

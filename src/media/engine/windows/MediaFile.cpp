@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
-#include "media/windows/WideText.h"
+#include "media/windows/SystemMessage.h"
+#include "rtl/windows/WideText.h"
 
 namespace media {
 
 int OpenMediaFile(const std::string& path, std::string& error) {
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = rtl::WidenShown(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();

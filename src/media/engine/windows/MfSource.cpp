@@ -14,7 +14,8 @@
 
 #include "media/engine/MediaFile.h"
 #include "media/engine/windows/ComThread.h"
-#include "media/windows/WideText.h"
+#include "media/windows/SystemMessage.h"
+#include "rtl/windows/WideText.h"
 
 namespace media {
 
@@ -47,7 +48,7 @@ std::unique_ptr<MfSource> MfSource::Open(const std::string& path, std::string& e
         return nullptr;
     }
     source->started_ = true;
-    result = MFCreateSourceReaderFromURL(Wide(path).c_str(), nullptr, &source->reader_);
+    result = MFCreateSourceReaderFromURL(rtl::WidenShown(path).c_str(), nullptr, &source->reader_);
     if (FAILED(result)) {
         error = FileError(path, Reason("the file cannot be decoded", result));
         return nullptr;

@@ -10,7 +10,8 @@
 #include "media/EndNotice.h"
 #include "media/engine/MediaFile.h"
 #include "media/engine/RiffMidi.h"
-#include "media/windows/WideText.h"
+#include "media/windows/SystemMessage.h"
+#include "rtl/windows/WideText.h"
 
 namespace media {
 
@@ -28,7 +29,7 @@ std::string MidiError(MMRESULT code) {
     wchar_t text[MAXERRORLENGTH] = {};
     if (midiOutGetErrorTextW(code, text, MAXERRORLENGTH) != MMSYSERR_NOERROR)
         return "MIDI error " + std::to_string(code);
-    return Utf8(text);
+    return rtl::Narrow(text);
 }
 
 }  // namespace

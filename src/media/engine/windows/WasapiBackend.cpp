@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "media/engine/Mixer.h"
-#include "media/windows/WideText.h"
+#include "media/windows/SystemMessage.h"
 
 namespace media {
 
