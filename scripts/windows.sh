@@ -109,7 +109,11 @@ check_installer() {
     # The uninstaller runs on from a copy of itself and returns at once.
     wait_for 60 bash -c '! test -e "$1"' _ "$folder" || { ls -la "$folder" >&2; must false uninstalled; }
     must test ! -e "$link"
-    for key in "${keys[@]}"; do must_not wine reg query "$key"; done
+    # The uninstaller deletes the keys before its files, but it runs on from a copy of itself:
+    # give each key a moment to go.
+    for key in "${keys[@]}"; do
+        wait_for 10 bash -c '! wine reg query "$1" >/dev/null 2>&1' _ "$key" || must_not wine reg query "$key"
+    done
     echo "windows.sh: the installer installs and uninstalls silently"
 }
 
