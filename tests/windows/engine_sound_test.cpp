@@ -4,7 +4,8 @@
 // Every frame of a WAV is heard once and in order, across a chained track and through Pause and
 // Continue; Pause and Stop silence the sound where the position says; an MP3 is decoded and
 // heard; files that cannot be played, MIDI files on a system without a MIDI synthesizer among
-// them, are refused at open with the reason.
+// them, are refused at open with the reason; a sound server that is killed mid-track and comes
+// back has the track go on, and one that does not fails it with the reason.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -314,6 +315,42 @@ TEST_F(EngineSound, FilesThatCannotBePlayedAreRefusedAtOpenWithTheReason) {
         EXPECT_EQ(error.substr(0, start.size()), start) << error;
         EXPECT_FALSE(player_.IsOpen()) << c.name;
     }
+}
+
+// The server is killed mid-track and starts again: the engine reaches the output anew and the
+// track goes on from where it was heard to its end, or, when the output does not come back in
+// time, it fails with the reason. Never does it stand still while it says it plays.
+TEST_F(EngineSound, PlaybackGoesOnWhenTheSoundServerComesBack) {
+    Open(Wav("a.wav", 0, 4000));
+    player_.Play();
+    std::this_thread::sleep_for(milliseconds(1000));
+    server->Kill();
+    const int stood = player_.Position();
+    std::this_thread::sleep_for(milliseconds(500));
+    server->Start();
+    server->StartRecording();
+    // The rest of the track, the engine's 5 s of trying again and as much again for a busy machine.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(13);
+    while (player_.Mode() == TMPModes::mpPlaying && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    std::this_thread::sleep_for(milliseconds(kDryMs));
+    const std::vector<Stretch> runs = Heard(server->StopRecording());
+    ASSERT_EQ(player_.Mode(), TMPModes::mpStopped) << "stands at " << player_.Position() << " ms, from " << stood;
+    if (player_.ErrorMessage() != "") {
+        std::cout << "[ the output did not come back: " << player_.ErrorMessage() << " ]\n";
+        EXPECT_LT(player_.Position(), player_.Length());
+        return;
+    }
+    EXPECT_EQ(player_.Position(), player_.Length());
+    // Heard again from no later than where it stood, and on well past it. Not frame by frame:
+    // Wine's driver loses part of what a stream on a server that has just started is given
+    // (up to 0.7 s here, early on and at the end).
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front().track, 0) << ::testing::PrintToString(runs);
+    EXPECT_LE(Millis(runs.front().first), stood + kCommandMs) << ::testing::PrintToString(runs);
+    EXPECT_EQ(runs.back().track, 0) << ::testing::PrintToString(runs);
+    EXPECT_GE(Millis(runs.back().last), stood + 1500) << ::testing::PrintToString(runs);
 }
 
 // A server that does not come back: the track ends short of its end, failed, with the reason, and

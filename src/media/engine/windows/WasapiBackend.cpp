@@ -294,6 +294,12 @@ void WasapiBackend::Stream::serve() {
         } else if (keep != UINT64_MAX) {
             restartFrom(keep);
         }
+        if (start && !started) {
+            // The stream's first frame is the mixer's next one: one that replaces a lost stream
+            // starts where the mixer's time line has got to, not at its beginning.
+            base = mixer->written();
+            written = 0;
+        }
         started = started || start;
         const bool run = started && !hold;
         if (run != running && !lost.load()) {
@@ -350,9 +356,10 @@ void WasapiBackend::Stream::writeFrames(BYTE* to, const float* from, std::size_t
     }
 }
 
-// Tops the stream up with what the mixer has to give, and tells the mixer what is heard.
+// Tops the stream up with what the mixer has to give, and tells the mixer what is heard. Nothing
+// is pulled before the start is carried out, which sets where the stream's frames begin.
 void WasapiBackend::Stream::fill() {
-    if (lost.load() || !mixer) return;
+    if (lost.load() || !started) return;
     UINT32 padding = 0;
     HRESULT result = client->GetCurrentPadding(&padding);
     if (FAILED(result)) {
