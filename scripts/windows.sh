@@ -75,8 +75,10 @@ mkdir -p "$pulse/home"
 pids+=($!)
 wait_for 10 test -S "$pulse/native" || { cat "$pulse/server.log"; exit 1; }
 export PULSE_SERVER=unix:$pulse/native
-# Silence, all the time, so that the sink never idles.
-pacat --playback --raw /dev/zero >"$pulse/busy.log" 2>&1 &
+# Silence, all the time, so that the sink never idles, and in a stream of 10 ms, so that the sink
+# keeps to a short block and a stream that comes starts at once (next to one of the default
+# latency, a new stream started up to a second late).
+pacat --playback --raw --latency-msec=10 /dev/zero >"$pulse/busy.log" 2>&1 &
 pids+=($!)
 
 rm -rf "$WINEPREFIX"

@@ -45,12 +45,12 @@ constexpr int kCommandMs = 200;
 // that silence lasts; as the stream starts again, the sink renders anew what it had rendered
 // ahead, which the recording may hold twice or miss, by up to counted::kUnsure frames (the
 // same uncertainty as at a start or a pause). So two stretches of one track, with no silence
-// or one shorter than kDryMs between them, where the second goes on from the frame after the
+// or one shorter than `dryMs` between them, where the second goes on from the frame after the
 // first by that much, are one; anything else (frames lost beyond that, a frame heard out of
-// order, a silence between two tracks or a longer one) stays as it is.
+// order, a silence between two tracks or a longer one, such as a pause) stays as it is.
 constexpr int kDryMs = 1500;
 
-std::vector<Stretch> Heard(const std::vector<float>& samples) {
+std::vector<Stretch> Heard(const std::vector<float>& samples, int dryMs = kDryMs) {
     std::vector<Stretch> runs = counted::Stretches(samples);
     int dry = 0;
     for (std::size_t i = 1; i < runs.size();) {
@@ -59,8 +59,8 @@ std::vector<Stretch> Heard(const std::vector<float>& samples) {
         const Stretch& after = silence ? runs[i + 1] : runs[i];
         const int length = silence ? runs[i].last - runs[i].first + 1 : 0;
         const int missed = after.first - before.last - 1;
-        if (before.track >= 0 && after.track == before.track && length < Frames(kDryMs) &&
-            missed >= -counted::kUnsure && missed <= length + counted::kUnsure) {
+        if (before.track >= 0 && after.track == before.track && length < Frames(dryMs) && missed >= -counted::kUnsure &&
+            missed <= length + counted::kUnsure) {
             runs[i - 1].last = after.last;
             runs.erase(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(i) + (silence ? 2 : 1));
             ++dry;
@@ -334,8 +334,12 @@ TEST_F(EngineSound, PlaybackGoesOnWhenTheSoundServerComesBack) {
     while (player_.Mode() == TMPModes::mpPlaying && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(milliseconds(20));
     }
-    std::this_thread::sleep_for(milliseconds(kDryMs));
-    const std::vector<Stretch> runs = Heard(server->StopRecording());
+    // Nothing pauses this track, so any silence in the recording is Wine's driver held back by a
+    // busy machine: a fresh server's stream, with little queued, ran dry, for seconds when the
+    // machine is loaded well beyond two busy loops. What the driver still holds then plays after
+    // the position has reached the end, which counts what the driver has taken as heard.
+    std::this_thread::sleep_for(milliseconds(2 * kDryMs));
+    const std::vector<Stretch> runs = Heard(server->StopRecording(), 20000);
     ASSERT_EQ(player_.Mode(), TMPModes::mpStopped) << "stands at " << player_.Position() << " ms, from " << stood;
     if (player_.ErrorMessage() != "") {
         std::cout << "[ the output did not come back: " << player_.ErrorMessage() << " ]\n";
@@ -343,14 +347,13 @@ TEST_F(EngineSound, PlaybackGoesOnWhenTheSoundServerComesBack) {
         return;
     }
     EXPECT_EQ(player_.Position(), player_.Length());
-    // Heard again from no later than where it stood, and on well past it. Not frame by frame:
-    // Wine's driver loses part of what a stream on a server that has just started is given
-    // (up to 0.7 s here, early on and at the end).
-    ASSERT_FALSE(runs.empty());
-    EXPECT_EQ(runs.front().track, 0) << ::testing::PrintToString(runs);
-    EXPECT_LE(Millis(runs.front().first), stood + kCommandMs) << ::testing::PrintToString(runs);
-    EXPECT_EQ(runs.back().track, 0) << ::testing::PrintToString(runs);
-    EXPECT_GE(Millis(runs.back().last), stood + 1500) << ::testing::PrintToString(runs);
+    // The rest of the track, to its last frame, heard again from where it stood: from a little
+    // before, where the killed server had been given sound that it had not played yet, or a little
+    // after, where Wine's driver went on counting sound as heard until it noticed the loss.
+    ASSERT_EQ(runs.size(), 1u) << "stood at " << stood << " ms: " << ::testing::PrintToString(runs);
+    EXPECT_EQ(runs[0].track, 0);
+    EXPECT_NEAR(Millis(runs[0].first), stood, kCommandMs);
+    EXPECT_EQ(runs[0].last, Frames(4000) - 1);
 }
 
 // A server that does not come back: the track ends short of its end, failed, with the reason, and

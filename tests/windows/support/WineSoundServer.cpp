@@ -93,17 +93,28 @@ for p in $self $(cat servers); do for task in /proc/$p/task/*; do renice -n -15 
 }
 
 void WineSoundServer::Start() {
-    // No other server's files or settings; the server's own rate is the sink's.
+    // No other server's files or settings; the server's own rate is the sink's. A null sink that
+    // has just been loaded renders its first two seconds in one block, and no stream starts before
+    // that block has passed; later it keeps to the lowest latency that a stream asks for. So the
+    // socket gets its name only once a stream of 10 ms (silence, for as long as the server runs)
+    // has started: a player that reconnects at once meets a server that plays at once, as a
+    // server that has run for a while does.
     const int started = Shell(
-        "rm -f native\n"
+        "rm -f native starting busy.log\n"
         "HOME=$PWD/home XDG_RUNTIME_DIR=$PWD/home pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit "
         "--use-pid-file=no --disable-shm=yes --log-target=stderr -L 'module-null-sink sink_name=capture "
         "format=float32le channels=2 rate=" +
         std::to_string(rate_) +
-        "' -L \"module-native-protocol-unix auth-anonymous=1 socket=$PWD/native\" >>server.log 2>&1 &\n"
+        "' -L \"module-native-protocol-unix auth-anonymous=1 socket=$PWD/starting\" >>server.log 2>&1 &\n"
         "echo $! > server.pid\n"
-        "for i in $(seq 400); do [ -S native ] && exit 0; sleep 0.05; done; exit 1");
-    if (started != 0) throw std::runtime_error("pulseaudio made no socket: " + ReadAll(folder_ + "/server.log"));
+        "for i in $(seq 400); do [ -S starting ] && break; sleep 0.05; done\n"
+        "PULSE_SERVER=unix:$PWD/starting pacat -v --playback --raw --latency-msec=10 /dev/zero 2>busy.log &\n"
+        "for i in $(seq 400); do grep -q 'Stream started' busy.log && mv starting native && exit 0; sleep 0.05; done\n"
+        "exit 1");
+    if (started != 0) {
+        throw std::runtime_error("pulseaudio did not start: " + ReadAll(folder_ + "/server.log") +
+                                 ReadAll(folder_ + "/busy.log"));
+    }
 }
 
 void WineSoundServer::Kill() {
