@@ -30,4 +30,7 @@ if(TARGET quilby_app)
     add_test(NAME ${name} COMMAND ${name} ${${name}_ARGS})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QUILBY_WINE_ENVIRONMENT}" TIMEOUT 300)
   endforeach()
+
+  # The main window through the interface of screen readers, asked in the program's own process.
+  quilby_windows_test(screen_reader_msaa_test quilby_windows_form_support GTest::gtest)
 endif()
