@@ -3,7 +3,7 @@
 file(GLOB VCL_SOURCES CONFIGURE_DEPENDS src/vcl/*.cpp src/vcl/win/*.cpp)
 add_library(quilby_vcl STATIC ${VCL_SOURCES})
 target_include_directories(quilby_vcl PUBLIC src)
-target_link_libraries(quilby_vcl PUBLIC quilby_rtl comctl32 comdlg32 shell32 ole32 user32 gdi32)
+target_link_libraries(quilby_vcl PUBLIC quilby_rtl comctl32 comdlg32 shell32 ole32 oleaut32 oleacc uuid user32 gdi32)
 
 # The playlist at scale on Windows (bench/windows): a plain timing program, as Google Benchmark
 # is not cross-built. It needs the program's own code, which is defined once the engine's is.

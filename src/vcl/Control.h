@@ -30,6 +30,7 @@ public:
     void SetTabOrder(int order);  // the form puts its controls into this order
     // The name a screen reader says for the control, where it shows no caption of its own.
     void SetAccessibleName(const std::string& name);
+    const std::string& AccessibleName() const { return accessibleName_; }
 
     // The platform's window of the control.
     THandle Handle() const { return handle_; }
@@ -44,6 +45,7 @@ private:
     TForm* parent_;
     TCursor cursor_ = TCursor::crDefault;
     int tabOrder_ = -1;
+    std::string accessibleName_;
 };
 
 }  // namespace vcl

@@ -30,4 +30,15 @@ if(TARGET quilby_app)
     add_test(NAME ${name} COMMAND ${name} ${${name}_ARGS})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QUILBY_WINE_ENVIRONMENT}" TIMEOUT 300)
   endforeach()
+
+  # The main window through the interface of screen readers, asked in the program's own process.
+  quilby_windows_test(screen_reader_msaa_test quilby_windows_form_support GTest::gtest)
+endif()
+
+# The real program through the interface of screen readers, from a process of its own.
+if(TARGET QuilbyMP3Player)
+  quilby_windows_test(screen_reader_msaa_client_test quilby_windows_test_support oleacc oleaut32)
+  target_include_directories(screen_reader_msaa_client_test PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  add_dependencies(screen_reader_msaa_client_test QuilbyMP3Player)
+  set_tests_properties(screen_reader_msaa_client_test PROPERTIES RUN_SERIAL ON)
 endif()

@@ -34,6 +34,9 @@ void TControl::SetCursor(TCursor cursor) {
     W(this)->setCursor(cursor == TCursor::crHandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void TControl::SetAccessibleName(const std::string& name) { W(this)->setAccessibleName(QString::fromStdString(name)); }
+void TControl::SetAccessibleName(const std::string& name) {
+    accessibleName_ = name;
+    W(this)->setAccessibleName(QString::fromStdString(name));
+}
 
 }  // namespace vcl

@@ -5,7 +5,7 @@
 
 #include "rtl/windows/WideText.h"
 #include "vcl/CheckListModel.h"
-#include "vcl/win/Win.h"
+#include "vcl/win/Accessible.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -33,6 +33,7 @@ public:
     int shown = -1;        // the entry that the view shows as current
     int counted = 0;       // the number of entries that the view knows
     bool pending = false;  // the current entry is yet to be shown
+    int told = -1;         // the current entry that assistive technology was last told of
 
     // The view learns the new number of entries when it next draws or is used: telling it is
     // slow, and a command may add thousands at once.
@@ -76,6 +77,7 @@ public:
     void SetTicked(int i, bool ticked) override {
         entries[i].ticked = ticked;
         if (i < counted) ListView_RedrawItems(view, i, i);
+        win::TellChange(view, EVENT_OBJECT_STATECHANGE, i + 1);
     }
 
     int Current() const override { return current; }
@@ -96,9 +98,21 @@ public:
         if (shown >= 0 && shown != current && shown < counted)
             ListView_SetItemState(view, shown, 0, LVIS_SELECTED | LVIS_FOCUSED);
         shown = current;
-        if (current < 0) return;
+        if (current < 0) {
+            told = -1;
+            return;
+        }
         ListView_SetItemState(view, current, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         ListView_EnsureVisible(view, current, FALSE);
+        if (std::exchange(told, current) != current) TellCurrent(EVENT_OBJECT_SELECTION);
+    }
+
+    // Tells assistive technology of the current entry: that it is selected, or that it has the
+    // focus, which it has while the list has it.
+    void TellCurrent(DWORD event) {
+        if (current < 0) return;
+        if (event == EVENT_OBJECT_SELECTION) win::TellChange(view, event, current + 1);
+        if (GetFocus() == view) win::TellChange(view, EVENT_OBJECT_FOCUS, current + 1);
     }
 
     // The user moved the view's current entry with a key.
@@ -143,6 +157,12 @@ public:
         owner->UserMadeCurrent();
     }
 
+    // A click in entry i's box: the entry becomes current, and its tick changes.
+    void ClickBox(int i) {
+        UserMadeCurrent(i);
+        owner->UserToggled(i);
+    }
+
 private:
     // The entries shown anew after rows have changed places, with `now` the current one.
     void Shown(int now) {
@@ -185,9 +205,22 @@ LRESULT CALLBACK ListProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam,
             hit.pt = {short(LOWORD(lParam)), short(HIWORD(lParam))};
             const int i = ListView_HitTest(view, &hit);
             if (i < 0 || i >= int(model->entries.size())) return 0;
-            model->UserMadeCurrent(i);
-            if (hit.flags & LVHT_ONITEMSTATEICON) model->owner->UserToggled(i);
+            if (hit.flags & LVHT_ONITEMSTATEICON)
+                model->ClickBox(i);
+            else
+                model->UserMadeCurrent(i);
             return 0;
+        }
+        case win::kDefaultActionMessage: {
+            // The default action of an assistive technology on child wParam, entry wParam - 1.
+            const int i = int(wParam) - 1;
+            if (i >= 0 && i < int(model->entries.size())) model->ClickBox(i);
+            return 0;
+        }
+        case WM_SETFOCUS: {
+            const LRESULT result = DefSubclassProc(view, message, wParam, lParam);
+            model->TellCurrent(EVENT_OBJECT_FOCUS);
+            return result;
         }
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
@@ -244,6 +277,7 @@ THandle MakeCheckListView(TForm* parent, TCheckListBox* owner) {
     ListView_InsertColumn(view, 0, &column);
     auto* model = new ListViewModel(owner, view);
     SetPropW(view, kModelProperty, model);
+    win::SetAccessibleMaker(view, win::MakeCheckListAccessible);
     SetWindowSubclass(view, ListProc, 1, reinterpret_cast<DWORD_PTR>(model));
     DragAcceptFiles(view, TRUE);
     return win::HandleOf(view);

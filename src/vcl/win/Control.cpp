@@ -1,15 +1,17 @@
 #include "vcl/Control.h"
 
-#include "vcl/win/Win.h"
+#include "vcl/win/Accessible.h"
 
 #include <commctrl.h>
 
 namespace vcl {
 namespace {
 
-// What every control does alike: the pointer's shape over it.
+// What every control does alike: the pointer's shape over it, and its object for assistive
+// technology.
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     const auto* control = reinterpret_cast<const TControl*>(data);
+    if (LRESULT object; message == WM_GETOBJECT && win::AnswerGetObject(window, wParam, lParam, object)) return object;
     if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && control->Cursor() == TCursor::crHandPoint) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
@@ -29,6 +31,7 @@ TControl::TControl(TForm* parent, THandle handle) : handle_(handle), parent_(par
 TControl::~TControl() {
     HWND window = win::HwndOf(this);
     RemoveWindowSubclass(window, ControlProc, 0);
+    win::SetAccessibleMaker(window, nullptr);
     win::SetControlOf(window, nullptr);
     DestroyWindow(window);
 }
@@ -62,15 +65,22 @@ int TControl::Height() const {
 
 bool TControl::Enabled() const { return IsWindowEnabled(win::HwndOf(this)); }
 
+// Assistive technology is told that the control became available or unavailable.
 void TControl::SetEnabled(bool enabled) {
-    EnableWindow(win::HwndOf(this), enabled);
-    InvalidateRect(win::HwndOf(this), nullptr, TRUE);
+    HWND window = win::HwndOf(this);
+    const bool change = enabled != Enabled();
+    EnableWindow(window, enabled);
+    InvalidateRect(window, nullptr, TRUE);
+    if (change) win::TellChange(window, EVENT_OBJECT_STATECHANGE);
 }
 
 void TControl::SetCursor(TCursor cursor) { cursor_ = cursor; }
 
-// Windows' accessibility names a control by its own text, or by the label before it in the
-// tab order; a name of its own is not handed to it.
-void TControl::SetAccessibleName(const std::string&) {}
+// The control's object for assistive technology answers with the name.
+void TControl::SetAccessibleName(const std::string& name) {
+    if (name == accessibleName_) return;
+    accessibleName_ = name;
+    win::TellChange(win::HwndOf(this), EVENT_OBJECT_NAMECHANGE);
+}
 
 }  // namespace vcl

@@ -6,7 +6,7 @@
 
 #include "rtl/windows/WideText.h"
 #include "vcl/Application.h"
-#include "vcl/win/Win.h"
+#include "vcl/win/Accessible.h"
 
 #include <windowsx.h>
 
@@ -208,6 +208,12 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 return 0;
             }
             break;
+        case win::kDefaultActionMessage:
+            if (IsWindowEnabled(window)) {
+                TStaticText* owner = label->owner;
+                Dispatch([owner] { owner->Click(); });
+            }
+            return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             label->focused = message == WM_SETFOCUS;
@@ -227,8 +233,10 @@ const wchar_t* LabelClass() {
 }
 
 THandle MakeLabel(TForm* parent, TStaticText* owner) {
-    return win::HandleOf(CreateWindowExW(0, LabelClass(), L"", WS_CHILD, 0, 0, 0, 0, win::ParentWindow(parent), nullptr,
-                                         win::Instance(), new Label(owner)));
+    HWND window = CreateWindowExW(0, LabelClass(), L"", WS_CHILD, 0, 0, 0, 0, win::ParentWindow(parent), nullptr,
+                                  win::Instance(), new Label(owner));
+    win::SetAccessibleMaker(window, win::MakeLabelAccessible);
+    return win::HandleOf(window);
 }
 
 }  // namespace
@@ -242,13 +250,15 @@ TStaticText::TStaticText(TForm* parent) : TControl(parent, MakeLabel(parent, thi
     font_.OnChange();
 }
 
-// The caption is the window's text too, which Windows' accessibility reads as the name.
+// The caption is the window's text too, and the label's accessible name: assistive technology is
+// told of each change of it once, and of a caption set again unchanged not at all.
 void TStaticText::SetCaption(const std::string& caption) {
     if (caption == caption_) return;
     caption_ = caption;
     win::SetTextOf(win::HwndOf(this), caption);
     Resize();
     Invalidate();
+    win::TellChange(win::HwndOf(this), EVENT_OBJECT_NAMECHANGE);
 }
 
 bool TStaticText::MouseOver() const { return LabelOf(win::HwndOf(this))->over; }
