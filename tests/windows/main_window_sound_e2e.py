@@ -26,7 +26,7 @@ import time
 import wave
 
 RATE = 48000
-WAV_HZ, WAV_SECONDS = 660, 3.0
+WAV_HZ, WAV_SECONDS = 660, 5.0
 MP3_HZ, MP3_SECONDS = 440, 1.0
 TITLE = "Quilby MP3 Player"
 PLAYING = TITLE + ": Playing:  "
@@ -36,29 +36,40 @@ PITCH_TOLERANCE = 0.08
 # A crossing counts once the signal has passed this level on the other side (the tones are at
 # half the full scale, 16384); the silence between and after them is exactly zero.
 LEVEL = 1000
-# Wine's audio driver keeps only some 30 ms queued at the sound server: on a busy machine the
-# server may run dry and play silence for a moment, after which the track goes on. Two stretches
-# of one tone with a silence shorter than this between them are one hearing of it.
-DRY_SECONDS = 1.5
 # Runs of a tone shorter than this are a tone's edge or the join of two tracks, not a hearing.
 SHORTEST_RUN = 0.02
+
+# On an idle machine the window and the sound keep within some 50 ms of each other and no frame
+# is lost. Wine's audio driver keeps only some 30 ms queued at the sound server, though, and
+# under load (two busy loops, and more beside, on 2 cores) Wine and its window wait their turn:
+# what was seen there sets the bounds below.
+#
+# The server runs dry and plays silence for a while (up to 1.9 s seen), after which the track
+# goes on; two stretches of one tone with a silence shorter than this between them are one
+# hearing of it.
+DRY_SECONDS = 2.5
 # A track is heard whole when its tone spans its length, less this (the encoder's delay and
 # padding of the MP3, which its decoder takes away, and the first and last half period, which
-# the crossings cannot see), and sounds no longer than its length and this (where the sink ran
-# dry, a block may be heard twice as the stream starts anew). Where it ran dry, as many frames as
-# the silence lasted may be missed, but not most of the track: it sounds at least this share.
+# the crossings cannot see), and sounds no longer than its length and this (a block heard twice
+# as the stream starts anew after running dry).
 WHOLE_TOLERANCE = 0.06
-MOSTLY = 0.8
-# The title names a file as its track is started, and the next one once the end has been heard
-# (the window follows the sound): within this before the sound begins (the sink's block, the
-# recording's clock), or this after it. A window on a machine as busy as the busy loops make it
-# waits its turn: 0.8 s was seen, at a load of 10 on 2 cores.
-TITLE_AHEAD = 0.3
-TITLE_BEHIND = 1.2
+# Where it ran dry, up to as many frames as the silence lasted are missed (0.31 s of the 1 s MP3
+# seen), but never most of a track: it sounds at least this share of its length.
+MOSTLY = 0.6
+# The title names a file as its track is started, a moment before it is heard (Wine's stream
+# starting: up to 1.12 s seen), and the next one once the end has been heard (up to 1.50 s late
+# seen): within these before and after the sound begins. From then until the sound ends it
+# names the file.
+TITLE_AHEAD = 1.5
+TITLE_BEHIND = 2.0
+# Once playing, the window follows Wine's clock, which counts as heard the silence before the
+# first sound and where the server ran dry: the title may turn, and leave a file, ahead of the
+# sound by as much as those silences so far, and this (the recording's clock).
+TITLE_EARLY = 0.3
 # From the click on "Stop" to the last sound heard, and to the title without "Playing:": the
-# pointer's way to the window, the window's turn on a busy machine (0.66 s was seen), the stop of
-# the stream and what the sink had already taken.
-STOP_WITHIN = 1.2
+# pointer's way to the window, the window's turn (up to 1.49 s seen), the stop of the stream and
+# what the sink had already taken.
+STOP_WITHIN = 1.5
 
 
 def fail(message):
@@ -230,7 +241,9 @@ def main():
         while watch.played() != expected and time.monotonic() < limit:
             time.sleep(0.05)
         if watch.played() == expected:
-            time.sleep(0.5)
+            # Into the WAV heard again, with the title ahead of the sound or behind it, before
+            # Stop's way: the WAV lasts longer than the title's lag, this and that way.
+            time.sleep(1.2)
             clicked_stop = time.monotonic()
             run("xdotool", "mousemove", str(left + 160), str(top + 464), "click", "1")
         else:
@@ -268,20 +281,26 @@ def main():
         return
     if clock(heard[0][1]) < clicked_play:
         fail("a tone before Play")
-    for hz, first, last, sounding in heard[:2]:
+    # Wine's clock counts the silence before the first sound as heard, and frames as long as it
+    # may be missed, as where the server ran dry.
+    turns = [at for at, title in changes if title.startswith(PLAYING)]
+    dry = max(0.0, clock(heard[0][1]) - turns[0])
+    for n, (hz, first, last, sounding) in enumerate(heard[:2]):
         span, length = (last - first) / RATE, lengths[hz]
-        if span < length - WHOLE_TOLERANCE or not MOSTLY * length <= sounding / RATE <= length + WHOLE_TOLERANCE:
+        missed = WHOLE_TOLERANCE + (dry if n == 0 else 0)
+        if span < length - missed or not MOSTLY * length <= sounding / RATE <= length + WHOLE_TOLERANCE:
             fail("%s: heard over %.3f s, sounding %.3f s, of %.3f s" % (names[hz], span, sounding / RATE, length))
     # The title turns to each file as its sound starts, and names it until the sound ends.
-    turns = [at for at, title in changes if title.startswith(PLAYING)]
-    for (hz, first, last, _), turned in zip(heard, turns):
+    for n, ((hz, first, last, sounding), turned) in enumerate(zip(heard, turns)):
+        early = TITLE_EARLY + dry
+        dry += (last - first - sounding) / RATE
         late = turned - clock(first)
         print("the title named %s %.3f s after its sound began" % (names[hz], late))
-        if not -TITLE_AHEAD <= late <= TITLE_BEHIND:
+        if not -(TITLE_AHEAD if n == 0 else early) <= late <= TITLE_BEHIND:
             fail("the title named %s %.3f s after its sound began" % (names[hz], late))
-        shown = watch.during(turned, clock(last) - TITLE_AHEAD)
-        if turned < clock(last) - TITLE_AHEAD and shown != {PLAYING + names[hz]}:
-            fail("while %s was heard the title read: %s" % (names[hz], sorted(shown)))
+        until = clock(last) - TITLE_EARLY - dry
+        if turned < until and watch.during(turned, until) != {PLAYING + names[hz]}:
+            fail("while %s was heard the title read: %s" % (names[hz], sorted(watch.during(turned, until))))
 
     # Stop: silence soon, and for the rest of the recording; the title says so.
     loud = [i for i, value in enumerate(samples) if abs(value) > LEVEL]
