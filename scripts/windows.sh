@@ -112,9 +112,21 @@ check_installer() {
     wait_for 60 bash -c '! test -e "$1"' _ "$folder" || { ls -la "$folder" >&2; must false uninstalled; }
     must test ! -e "$link"
     # The uninstaller deletes the keys before its files, but it runs on from a copy of itself:
-    # give each key a moment to go.
+    # give each key a moment to go. If one stays, all the keys that are left and the session's
+    # processes are shown: whether the uninstall stopped half-way, or a key came back and from
+    # where.
     for key in "${keys[@]}"; do
-        wait_for 10 bash -c '! wine reg query "$1" >/dev/null 2>&1' _ "$key" || must_not wine reg query "$key"
+        wait_for 10 bash -c '! wine reg query "$1" >/dev/null 2>&1' _ "$key" && continue
+        echo "windows.sh: left after the uninstall:" >&2
+        for left in "${keys[@]}"; do
+            if found=$(wine reg query "$left" /s 2>/dev/null); then echo "$found" >&2; fi
+        done
+        for process in /proc/[0-9]*; do
+            if grep -qzx "WINEPREFIX=$WINEPREFIX" "$process/environ" 2>/dev/null; then
+                ps -o pid=,etimes=,args= -p "${process#/proc/}" >&2 || true
+            fi
+        done
+        must_not wine reg query "$key"
     done
     echo "windows.sh: the installer installs and uninstalls silently"
 }

@@ -80,17 +80,15 @@ done
 expected=$'https://dvd-to-cd.example/\nmailto:player@quilby.example'
 [ "$(cat "$work/opened" 2>/dev/null)" = "$expected" ] || fail "opened: $(cat "$work/opened" 2>/dev/null)"
 
-# The play key starts the playlist's file: the title names it, or, where the session has no
-# sound, the open's error is reported in a box of the program's own.
+# The play key starts the playlist's file: the title names it (the session has sound; what is
+# heard is main_window_sound_e2e's part).
 xdotool key XF86AudioPlay
 for _ in $(seq 100); do
     titles=$(xdotool search --name '^Quilby MP3 Player' getwindowname %@ 2>/dev/null)
-    grep -q 'Playing:  song.wav' <<<"$titles" && break
-    [ "$(grep -c '^Quilby MP3 Player$' <<<"$titles")" = 2 ] && break
+    [ "$titles" = 'Quilby MP3 Player: Playing:  song.wav' ] && break
     sleep 0.1
 done
-grep -q 'Playing:  song.wav' <<<"$titles" || [ "$(grep -c '^Quilby MP3 Player$' <<<"$titles")" = 2 ] ||
-    fail "the play key: $titles"
+[ "$titles" = 'Quilby MP3 Player: Playing:  song.wav' ] || fail "the play key: $titles"
 
 [ $failures = 0 ] && echo "main window under Wine: as laid out; links open by click and by key; the play key plays"
 exit $failures

@@ -8,6 +8,13 @@ if(TARGET QuilbyMP3Player)
   add_test(NAME main_window_e2e COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/main_window_e2e.sh $<TARGET_FILE:QuilbyMP3Player>
                                         ${CMAKE_BINARY_DIR}/main_window.png)
   set_tests_properties(main_window_e2e PROPERTIES ENVIRONMENT "${QUILBY_WINE_ENVIRONMENT}" TIMEOUT 120 RUN_SERIAL ON)
+  # What is heard through the window: a WAV and an MP3 played from a playlist made by the
+  # command line and a second start, recorded from the session's sound server (PULSE_SERVER)
+  # while the title is read, then stopped. Measures sound in real time, so it runs alone.
+  add_test(NAME main_window_sound_e2e COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/main_window_sound_e2e.py
+                                              $<TARGET_FILE:QuilbyMP3Player> ${CMAKE_CURRENT_SOURCE_DIR}/data/tone440.mp3)
+  set_tests_properties(main_window_sound_e2e PROPERTIES ENVIRONMENT "${QUILBY_WINE_ENVIRONMENT}" TIMEOUT 120
+                                                        RUN_SERIAL ON)
 endif()
 
 # The main window's commands through the Windows layer: the tests of the playlist and the
