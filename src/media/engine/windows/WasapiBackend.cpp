@@ -29,6 +29,13 @@ constexpr REFERENCE_TIME kHundredNsPerSecond = 10000000;
 // written yet, since taking back what is written costs a reset of the stream (see restartFrom).
 constexpr REFERENCE_TIME kBufferDuration = kHundredNsPerSecond / 2;
 constexpr int kQueuedMillis = 200;
+// While the mixer has nothing to play and nothing is coming, the running stream is kept this
+// much silence ahead rather than left to run dry. Windows plays silence from a stream that has
+// run dry; Wine's PulseAudio driver stops handing the sound server what it still holds, so that
+// when the server had fallen behind (a machine that held it back, a server that had just
+// started), the end of the last track was never heard. A track that starts waits behind at most
+// this much silence.
+constexpr int kIdleQueuedMillis = 30;
 // How soon the thread asks the mixer again when it had less sound than the stream had room for
 // and more is coming, should no period's event come first.
 constexpr DWORD kRetryMillis = 10;
@@ -368,9 +375,18 @@ void WasapiBackend::Stream::fill() {
     }
     const UINT32 queued = std::min(bufferFrames, UINT32(rate * kQueuedMillis / 1000));
     std::size_t room = queued - std::min(padding, queued);
+    // How far the stream is short of kIdleQueuedMillis.
+    std::size_t idle = std::size_t(rate) * kIdleQueuedMillis / 1000;
+    idle -= std::min<std::size_t>(idle, queued - room);
     while (room > 0) {
         const std::size_t asked = std::min(room, kPullFrames);
-        const Mixer::Pulled got = mixer->pull(pulled.data(), asked, false);
+        Mixer::Pulled got = mixer->pull(pulled.data(), asked, false);
+        const std::size_t least = std::min(idle, asked);
+        if (got.frames < least && !got.wanting && running) {
+            mixer->pull(pulled.data() + got.frames * Mixer::kChannels, least - got.frames, true);
+            got.frames = least;
+        }
+        idle -= std::min(idle, got.frames);
         if (got.frames == 0) break;
         BYTE* data = nullptr;
         result = render->GetBuffer(UINT32(got.frames), &data);
