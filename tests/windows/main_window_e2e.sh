@@ -3,8 +3,8 @@
 # session (Wine prefix, X display) with a file to play, its window at its place and size with its
 # labels drawn in their colours, a label lit up under the pointer, a click and a key on link
 # labels running their commands (the shell's opener, Wine's winebrowser, which runs xdg-open or
-# xdg-email, is given a stand-in that writes down the address), and the keyboard's play key
-# starting the file.
+# xdg-email, is given a stand-in that writes down the address), the keyboard's play key
+# starting the file, and a MIDI file refused with an error box (SCREENSHOT-midi.png).
 #
 #   main_window_e2e.sh PROGRAM.exe [SCREENSHOT.png]
 set -uo pipefail
@@ -89,6 +89,30 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ "$titles" = 'Quilby MP3 Player: Playing:  song.wav' ] || fail "the play key: $titles"
+kill "$pid"
+wait "$pid" 2>/dev/null
 
-[ $failures = 0 ] && echo "main window under Wine: as laid out; links open by click and by key; the play key plays"
+# A MIDI file where the system has no MIDI synthesizer (Wine here has none): the play key brings
+# up the error box (a second window under the program's title; its text is seen on the
+# screenshot beside the first) and the title never says "Playing:".
+python3 -c "import struct,sys; t=bytes([0,0x90,60,100,0x83,0x60,0x80,60,0,0,0xFF,0x2F,0]);
+open(sys.argv[1],'wb').write(b'MThd'+struct.pack('>IHHH',6,0,1,480)+b'MTrk'+struct.pack('>I',len(t))+t)" "$work/one.mid"
+wine "$program" "Z:$work/one.mid" >"$work/program.log" 2>&1 &
+pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quilby MP3 Player$' | head -1)
+xdotool windowfocus --sync "$window"
+xdotool key XF86AudioPlay
+for _ in $(seq 100); do
+    titles=$(xdotool search --name '^Quilby MP3 Player' getwindowname %@ 2>/dev/null)
+    grep -q 'Playing:' <<<"$titles" && break
+    [ "$(grep -c '^Quilby MP3 Player$' <<<"$titles")" = 2 ] && break
+    sleep 0.1
+done
+sleep 0.5
+titles=$(xdotool search --name '^Quilby MP3 Player' getwindowname %@ 2>/dev/null)
+[ "$(grep -c '^Quilby MP3 Player$' <<<"$titles")" = 2 ] && ! grep -q 'Playing:' <<<"$titles" ||
+    fail "a MIDI file with no synthesizer: $titles"
+import -window root "${shot%.png}-midi.png"
+
+[ $failures = 0 ] && echo "main window under Wine: as laid out; links open by click and by key; the play key plays; MIDI refused"
 exit $failures
