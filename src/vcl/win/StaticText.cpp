@@ -201,14 +201,10 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         }
         case WM_KEYDOWN:
-            if (IsActivation(wParam)) {
-                const bool repeat = lParam & (1 << 30);
-                TStaticText* owner = label->owner;
-                if (!repeat) Dispatch([owner] { owner->Click(); });
-                return 0;
-            }
-            break;
-        case win::kDefaultActionMessage:
+            if (!IsActivation(wParam)) break;
+            if (lParam & (1 << 30)) return 0;  // a key held down clicks once
+            [[fallthrough]];
+        case win::kDefaultActionMessage:  // an assistive technology's, run as Space and Enter run
             if (IsWindowEnabled(window)) {
                 TStaticText* owner = label->owner;
                 Dispatch([owner] { owner->Click(); });
