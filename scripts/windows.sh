@@ -75,10 +75,12 @@ mkdir -p "$pulse/home"
 pids+=($!)
 wait_for 10 test -S "$pulse/native" || { cat "$pulse/server.log"; exit 1; }
 export PULSE_SERVER=unix:$pulse/native
-# Silence, all the time, so that the sink never idles, and in a stream of 10 ms, so that the sink
-# keeps to a short block and a stream that comes starts at once (next to one of the default
-# latency, a new stream started up to a second late).
-pacat --playback --raw --latency-msec=10 /dev/zero >"$pulse/busy.log" 2>&1 &
+# Silence, all the time, so that the sink never idles. At the default latency: a stream of 10 ms
+# would let a new stream start at once (next to this one it may start up to a second late), but
+# the sink then runs on such short blocks that Wine's driver, which keeps some 30 ms queued,
+# ran it dry for seconds on a busy machine (the sound test through the window failed 6 of 26
+# runs with two busy loops, against 30 of 30 at the default latency).
+pacat --playback --raw /dev/zero >"$pulse/busy.log" 2>&1 &
 pids+=($!)
 
 rm -rf "$WINEPREFIX"
